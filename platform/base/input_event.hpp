@@ -1,0 +1,64 @@
+#pragma once
+// Input events as the game sees them. Positions and movements are in drawable pixels of the
+// window (y grows downward), already scaled for high-DPI screens.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include <glm/vec2.hpp>
+
+namespace mb {
+
+struct TouchEvent {
+    std::int64_t finger = 0;
+    glm::vec2 position{0.0f};
+    bool pressed = false;
+};
+
+struct TouchDragEvent {
+    std::int64_t finger = 0;
+    glm::vec2 position{0.0f};
+    glm::vec2 relative{0.0f};
+};
+
+enum class MouseButton { left = 1, middle = 2, right = 3, wheel_up = 4, wheel_down = 5, other = 9 };
+
+struct MouseButtonEvent {
+    MouseButton button = MouseButton::left;
+    glm::vec2 position{0.0f};
+    bool pressed = false;
+    bool emulated_from_touch = false;  // SDL's copy of a touch
+};
+
+struct MouseMotionEvent {
+    glm::vec2 position{0.0f};
+    glm::vec2 relative{0.0f};
+    bool left_held = false;
+    bool emulated_from_touch = false;
+};
+
+struct MouseWheelEvent {
+    glm::vec2 position{0.0f};
+    glm::vec2 delta{0.0f};  // +y scrolls up / away from the user
+};
+
+enum class Key { unknown, backspace, del, left, right, home, end, enter, escape, tab, paste };
+
+struct KeyEvent {
+    Key key = Key::unknown;
+    bool pressed = false;
+    std::string text;  // the clipboard's text, for Key::paste
+};
+
+struct TextInputEvent {
+    std::string text;  // UTF-8
+};
+
+using InputEvent = std::variant<TouchEvent, TouchDragEvent, MouseButtonEvent, MouseMotionEvent,
+                                MouseWheelEvent, KeyEvent, TextInputEvent>;
+
+// Where a pointer event lands, when it has a position at all.
+bool event_position(const InputEvent& event, glm::vec2& out);
+
+}  // namespace mb

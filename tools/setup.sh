@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine: installs what is missing, then builds and
+# either starts the game ("play") or runs every test in a normal and a sanitizer build ("test").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
+  nlohmann-json3-dev libzip-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)"
+}
+
+mode="${1:-play}"
+install_missing
+case "$mode" in
+  play)
+    build release
+    exec ./build/release/marbleton
+    ;;
+  test)
+    status=0
+    for preset in debug asan; do
+      build "$preset"
+      echo "== tests: $preset build =="
+      ctest --preset "$preset" -j "$(nproc)" || status=1
+    done
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 [play|test]" >&2
+    exit 2
+    ;;
+esac
