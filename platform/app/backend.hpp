@@ -1,0 +1,53 @@
+#pragma once
+// A window system behind the frame loop: the SDL window with its GL renderer, or nothing at
+// all for headless tests. The frame loop itself lives in Platform.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/base/image.hpp"
+#include "platform/base/input_event.hpp"
+#include "platform/gfx/renderer.hpp"
+
+namespace mb {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Appends the events that arrived since the last call; false once the user closed the app.
+    virtual bool poll_events(std::vector<InputEvent>& out) = 0;
+    virtual glm::ivec2 viewport_size() const = 0;  // drawable pixels
+    virtual float pixel_density() const { return 1.0f; }
+    // Draws and shows a frame; with capture, also returns its pixels (backends that draw).
+    virtual std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) = 0;
+    virtual const RenderStats* render_stats() const { return nullptr; }
+    virtual void set_text_input(bool /*on*/) {}
+    virtual double seconds_now() const = 0;  // for frame deltas
+};
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    const char* title = "Marbleton";
+    bool hidden = false;  // offscreen rendering for tools and render tests
+    bool vsync = true;
+};
+
+// Null backend: no window, no pixels. The viewport size is whatever the test says.
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(glm::ivec2 size) : size_(size) {}
+    bool poll_events(std::vector<InputEvent>&) override { return true; }
+    glm::ivec2 viewport_size() const override { return size_; }
+    std::optional<Image> present(const Scene&, const DrawList&, bool) override { return {}; }
+    double seconds_now() const override { return 0.0; }
+    void resize(glm::ivec2 size) { size_ = size; }
+
+private:
+    glm::ivec2 size_;
+};
+
+}  // namespace mb

@@ -1,0 +1,98 @@
+#include "platform/app/platform.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/app/sdl_backend.hpp"
+
+namespace mb {
+namespace {
+
+// Longer gaps (a suspended app, a debugger stop) would make timers jump.
+constexpr float kMaxFrameDelta = 0.25f;
+
+}  // namespace
+
+Platform::Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> clock, FileRoots roots,
+                   const std::string& font_path)
+    : backend_(std::move(backend)), clock_(std::move(clock)), roots_(std::move(roots)) {
+    scene_.root->set_free_queue(&frees_);
+    ui_ = std::make_unique<UiTree>(&frees_, font_path);
+    ui_->on_text_focus_changed = [this](bool focused) { backend_->set_text_input(focused); };
+    sync_viewport();
+}
+
+Platform::~Platform() {
+    // Controls and nodes may hold textures and meshes whose GPU copies need the context.
+    ui_.reset();
+    scene_.root.reset();
+    frees_.flush();
+}
+
+std::string Platform::default_font_path() { return kSystemFontPath; }
+
+std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_dir) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    auto backend = std::make_unique<SdlBackend>(WindowOptions{});
+    return std::make_unique<Platform>(std::move(backend), std::make_unique<SystemClock>(),
+                                      FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
+                                      default_font_path());
+}
+
+glm::vec2 Platform::viewport_size() const { return glm::vec2(backend_->viewport_size()); }
+
+float Platform::ui_scale() const { return UiTree::scale_for_viewport(viewport_size()); }
+
+void Platform::sync_viewport() {
+    ui_->set_viewport_size(viewport_size());
+    ui_->set_scale(ui_scale());
+}
+
+void Platform::start(GameHooks hooks) {
+    hooks_ = std::move(hooks);
+    if (hooks_.start) hooks_.start();
+}
+
+void Platform::deliver_input() {
+    events_.clear();
+    if (!backend_->poll_events(events_)) quit_ = true;
+    events_.insert(events_.end(), std::make_move_iterator(injected_.begin()),
+                   std::make_move_iterator(injected_.end()));
+    injected_.clear();
+    for (const InputEvent& event : events_) {
+        sync_viewport();
+        ui_->layout();
+        if (!ui_->dispatch(event) && hooks_.input) hooks_.input(event);
+    }
+}
+
+std::optional<Image> Platform::step_frame(float delta, bool capture) {
+    delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+    deliver_input();
+    for (auto& poll : pollers_) poll();
+    if (hooks_.frame) hooks_.frame(delta);
+    tweens_.advance(delta);
+    deferred_.run();
+    frees_.flush();
+
+    sync_viewport();
+    ui_->layout();
+    draw_list_.clear();
+    ui_->draw(draw_list_);
+    ++frames_;
+    return backend_->present(scene_, draw_list_, capture);
+}
+
+int Platform::run() {
+    double last = backend_->seconds_now();
+    while (!quit_) {
+        double now = backend_->seconds_now();
+        step_frame(static_cast<float>(now - last));
+        last = now;
+    }
+    return 0;
+}
+
+}  // namespace mb

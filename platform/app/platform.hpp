@@ -1,0 +1,88 @@
+#pragma once
+// The engine object a game runs on: it owns the window (or the headless stand-in), the clock,
+// the file roots, the 3D scene, the 2D control tree, animations and the end-of-frame queues,
+// and runs the frame loop in a fixed order:
+//   input (controls first, then what they left to the game) -> pollers (network) ->
+//   game frame -> animations -> deferred calls -> removals -> render.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/backend.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/deferred_queue.hpp"
+#include "platform/io/files.hpp"
+#include "platform/scene/scene_objects.hpp"
+#include "platform/scene/tween.hpp"
+#include "platform/ui/ui_tree.hpp"
+
+namespace mb {
+
+struct GameHooks {
+    std::function<void()> start;
+    std::function<void(float)> frame;
+    std::function<void(const InputEvent&)> input;  // events no control took
+};
+
+class Platform {
+public:
+    Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> clock, FileRoots roots,
+             const std::string& font_path);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // The game's own window with the system clock and the real folders.
+    static std::unique_ptr<Platform> create_desktop(const std::string& resource_dir);
+    // The UI font shipped with the system (DejaVu Sans).
+    static std::string default_font_path();
+
+    Clock& clock() { return *clock_; }
+    const FileRoots& files() const { return roots_; }
+    Scene& scene() { return scene_; }
+    UiTree& ui() { return *ui_; }
+    Tweens& tweens() { return tweens_; }
+    FreeQueue& free_queue() { return frees_; }
+    Backend& backend() { return *backend_; }
+
+    void call_deferred(std::function<void()> fn) { deferred_.call(std::move(fn)); }
+    // Called once per frame after input, before the game's frame handler.
+    void add_poller(std::function<void()> poll) { pollers_.push_back(std::move(poll)); }
+
+    glm::vec2 viewport_size() const;
+    float ui_scale() const;  // pixels per UI unit
+
+    void start(GameHooks hooks);
+    // Runs one frame of the loop; with capture, returns the rendered pixels (drawing backends).
+    std::optional<Image> step_frame(float delta, bool capture = false);
+    // Queues an event for the next frame, as if the window system had sent it.
+    void push_event(InputEvent event) { injected_.push_back(std::move(event)); }
+    // Runs frames until the window closes; returns the process exit code.
+    int run();
+    std::uint64_t frame_count() const { return frames_; }
+    bool quit_requested() const { return quit_; }
+
+private:
+    void deliver_input();
+    void sync_viewport();
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Clock> clock_;
+    FileRoots roots_;
+    FreeQueue frees_;
+    DeferredQueue deferred_;
+    Scene scene_;
+    std::unique_ptr<UiTree> ui_;
+    Tweens tweens_;
+    DrawList draw_list_;
+    GameHooks hooks_;
+    std::vector<std::function<void()>> pollers_;
+    std::vector<InputEvent> injected_;
+    std::vector<InputEvent> events_;
+    std::uint64_t frames_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace mb

@@ -1,0 +1,220 @@
+// Editing, caret placement and drawing of LineEdit.
+
+#include "platform/ui/line_edit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/font.hpp"
+#include "platform/ui/text_layout.hpp"
+#include "platform/ui/ui_tree.hpp"
+#include "platform/ui/utf8.hpp"
+
+namespace mb {
+
+namespace {
+
+constexpr const char* kMaskBullet = "\u2022";
+constexpr float kMinimumWidthInEms = 4.0f;
+constexpr float kCaretWidth = 1.5f;  // units
+
+// Typed or pasted text without line breaks and other control characters.
+std::string printable(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size());
+    for (char c : typed) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+LineEdit::LineEdit(std::string placeholder_text, std::string control_name)
+    : Control(std::move(control_name)),
+      placeholder(std::move(placeholder_text)),
+      style_normal{{0.1f, 0.11f, 0.14f, 0.95f}, 6.0f, {0.36f, 0.38f, 0.44f, 1.0f}, 1.0f},
+      style_focus{{0.1f, 0.11f, 0.14f, 0.95f}, 6.0f, {0.62f, 0.7f, 0.85f, 1.0f}, 2.0f} {}
+
+void LineEdit::set_text(std::string value) {
+    value = printable(value);
+    if (max_length > 0 && utf8_length(value) > max_length) {
+        value.resize(utf8_offset(value, max_length));
+    }
+    text_ = std::move(value);
+    length_ = utf8_length(text_);
+    caret_ = length_;
+}
+
+void LineEdit::set_caret(std::size_t index) {
+    caret_ = std::min(index, length_);
+}
+
+bool LineEdit::has_focus() const {
+    return tree() && tree()->focused() == this;
+}
+
+std::string LineEdit::display_text() const {
+    if (!secret) return text_;
+    std::string masked;
+    masked.reserve(length_ * 3);
+    for (std::size_t i = 0; i < length_; ++i) masked += kMaskBullet;
+    return masked;
+}
+
+void LineEdit::insert_text(std::string_view typed) {
+    std::string clean = printable(typed);
+    std::size_t count = utf8_length(clean);
+    if (max_length > 0) {
+        const std::size_t room = max_length > length_ ? max_length - length_ : 0;
+        if (count > room) {
+            clean.resize(utf8_offset(clean, room));
+            count = room;
+        }
+    }
+    if (clean.empty()) return;
+    text_.insert(utf8_offset(text_, caret_), clean);
+    length_ += count;
+    caret_ += count;
+    changed();
+}
+
+void LineEdit::delete_backward() {
+    if (caret_ == 0) return;
+    const std::size_t from = utf8_offset(text_, caret_ - 1);
+    text_.erase(from, utf8_offset(text_, caret_) - from);
+    --caret_;
+    --length_;
+    changed();
+}
+
+void LineEdit::delete_forward() {
+    if (caret_ >= length_) return;
+    const std::size_t from = utf8_offset(text_, caret_);
+    text_.erase(from, utf8_offset(text_, caret_ + 1) - from);
+    --length_;
+    changed();
+}
+
+void LineEdit::changed() {
+    const auto handler = on_text_changed;
+    if (handler) handler(text_);
+}
+
+bool LineEdit::key_input(const KeyEvent& event) {
+    if (!event.pressed) return false;
+    switch (event.key) {
+        case Key::left:
+            set_caret(caret_ > 0 ? caret_ - 1 : 0);
+            return true;
+        case Key::right:
+            set_caret(caret_ + 1);
+            return true;
+        case Key::home:
+            set_caret(0);
+            return true;
+        case Key::end:
+            set_caret(length_);
+            return true;
+        case Key::backspace:
+            delete_backward();
+            return true;
+        case Key::del:
+            delete_forward();
+            return true;
+        case Key::paste:
+            insert_text(event.text);
+            return true;
+        case Key::enter: {
+            const auto handler = on_submitted;
+            if (handler) handler(text_);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool LineEdit::text_input(const std::string& typed) {
+    insert_text(typed);
+    return true;
+}
+
+Rect LineEdit::content_rect(float scale) const {
+    const glm::vec2 margin = content_margin * scale;
+    return get_global_rect().inset(margin.x, margin.y, margin.x, margin.y);
+}
+
+glm::vec2 LineEdit::content_minimum_size(LayoutContext& ctx) {
+    const int px = ctx.font_pixels(font_size);
+    const glm::vec2 margins = content_margin * (2.0f * ctx.scale);
+    return {margins.x + kMinimumWidthInEms * static_cast<float>(px),
+            margins.y + ctx.font.metrics(px).line_height};
+}
+
+void LineEdit::layout_children(LayoutContext& ctx) {
+    laid_out_scale_ = ctx.scale;
+    const int px = ctx.font_pixels(font_size);
+    const std::string shown = display_text();
+    caret_x_.assign(1, 0.0f);
+    float pen = 0.0f;
+    char32_t previous = 0;
+    for (std::size_t pos = 0; pos < shown.size();) {
+        const char32_t cp = utf8_next(shown, pos);
+        if (previous) pen += ctx.font.kerning(previous, cp, px);
+        pen += ctx.font.glyph(cp, px).advance;
+        caret_x_.push_back(pen);
+        previous = cp;
+    }
+    // Scroll just enough to keep the caret inside the content box.
+    const float width = content_rect(ctx.scale).size.x;
+    const float caret = caret_x_[std::min(caret_, caret_x_.size() - 1)];
+    if (pen <= width) scroll_x_ = 0.0f;
+    scroll_x_ = std::clamp(scroll_x_, caret - width, caret);
+    scroll_x_ = std::clamp(scroll_x_, 0.0f, std::max(0.0f, pen - width));
+    Control::layout_children(ctx);
+}
+
+void LineEdit::draw_self(DrawContext& ctx) {
+    const Rect& rect = get_global_rect();
+    const bool focused = has_focus();
+    draw_style_box(focused ? style_focus : style_normal, rect, ctx.scale, ctx.out);
+    const Rect content = content_rect(ctx.scale);
+    const int px = ctx.font_pixels(font_size);
+    const float line_height = ctx.font.metrics(px).line_height;
+    const float top = content.position.y + (content.size.y - line_height) * 0.5f;
+    const float caret_width = std::max(1.0f, kCaretWidth * ctx.scale);
+    // Room for the caret at the far end.
+    const Rect clip{content.position, content.size + glm::vec2(caret_width, 0.0f)};
+    ctx.out.add(DrawClipPush{clip.position, clip.size});
+    const glm::vec2 start(content.position.x - scroll_x_, top);
+    if (text_.empty()) {
+        if (!placeholder.empty()) {
+            emit_text_line(ctx.font, placeholder, px, start, placeholder_color, ctx.out);
+        }
+    } else {
+        emit_text_line(ctx.font, display_text(), px, start, font_color, ctx.out);
+    }
+    if (focused) {
+        DrawRect caret;
+        const float x = caret_x_.empty() ? 0.0f : caret_x_[std::min(caret_, caret_x_.size() - 1)];
+        caret.position = {std::round(start.x + x), top};
+        caret.size = {caret_width, line_height};
+        caret.fill = caret_color;
+        ctx.out.add(caret);
+    }
+    ctx.out.add(DrawClipPop{});
+}
+
+void LineEdit::pointer_pressed(glm::vec2 position) {
+    // The nearest caret position to the press, from the last layout.
+    const float x = position.x - content_rect(laid_out_scale_).position.x + scroll_x_;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < caret_x_.size(); ++i) {
+        if (std::abs(caret_x_[i] - x) < std::abs(caret_x_[best] - x)) best = i;
+    }
+    set_caret(best);
+}
+
+}  // namespace mb

@@ -1,0 +1,73 @@
+#pragma once
+// A single-line text input. It takes keyboard focus from a press on it and loses it to a
+// press anywhere else (the tree tells the app, which shows or hides the on-screen
+// keyboard). The caret counts code points; every edit keeps the text valid UTF-8 when it
+// was, removing or inserting whole code points. Typed and pasted text is inserted at the
+// caret with line breaks and other control characters removed, cut to max_length.
+// In secret mode one '•' is shown per code point. The placeholder shows, dimmer, while the
+// text is empty. on_text_changed fires after each edit by the user (not for set_text);
+// on_submitted fires on Enter.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/control.hpp"
+#include "platform/ui/style_box.hpp"
+
+namespace mb {
+
+class LineEdit : public Control {
+  public:
+    explicit LineEdit(std::string placeholder_text = {}, std::string control_name = {});
+
+    std::string placeholder;
+    bool secret = false;
+    std::size_t max_length = 0;  // code points; 0 for no limit
+    float font_size = 16.0f;     // units
+    glm::vec4 font_color{0.95f, 0.95f, 0.95f, 1.0f};
+    glm::vec4 placeholder_color{0.95f, 0.95f, 0.95f, 0.45f};
+    glm::vec4 caret_color{0.95f, 0.95f, 0.95f, 1.0f};
+    StyleBox style_normal;
+    StyleBox style_focus;
+    glm::vec2 content_margin{8.0f, 6.0f};  // units
+    std::function<void(const std::string&)> on_text_changed;
+    std::function<void(const std::string&)> on_submitted;
+
+    const std::string& text() const { return text_; }
+    void set_text(std::string value);  // cut to max_length; caret to the end; no callback
+    std::size_t caret() const { return caret_; }
+    void set_caret(std::size_t index);
+    bool has_focus() const;
+    bool showing_placeholder() const { return text_.empty(); }
+    // What is drawn for the text: the text itself, or one '•' per code point when secret.
+    std::string display_text() const;
+
+    // Edits at the caret, as the keyboard makes them.
+    void insert_text(std::string_view typed);
+    void delete_backward();
+    void delete_forward();
+
+  protected:
+    glm::vec2 content_minimum_size(LayoutContext& ctx) override;
+    void layout_children(LayoutContext& ctx) override;
+    void draw_self(DrawContext& ctx) override;
+    void pointer_pressed(glm::vec2 position) override;
+    bool accepts_focus() const override { return true; }
+    bool key_input(const KeyEvent& event) override;
+    bool text_input(const std::string& typed) override;
+
+  private:
+    Rect content_rect(float scale) const;
+    void changed();
+
+    std::string text_;
+    std::size_t caret_ = 0;
+    std::size_t length_ = 0;      // code points in text_
+    std::vector<float> caret_x_;  // x of each caret position from the text's start, pixels
+    float scroll_x_ = 0.0f;       // keeps the caret in view
+    float laid_out_scale_ = 1.0f;
+};
+
+}  // namespace mb

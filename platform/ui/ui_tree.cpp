@@ -1,0 +1,125 @@
+// Ownership, layout passes, drawing, hit testing and focus of UiTree. Input routing is in
+// ui_tree_input.cpp.
+
+#include "platform/ui/ui_tree.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/scroll_area.hpp"
+
+namespace mb {
+
+namespace {
+
+// Wrapped labels learn their width while being placed; a few passes settle every chain
+// of width-dependent heights the game builds.
+constexpr int kMaxLayoutPasses = 4;
+
+}  // namespace
+
+UiTree::UiTree(FreeQueue* free_queue, std::string font_path)
+    : font_(std::move(font_path)),
+      root_(std::make_shared<Control>("RootControl")),
+      free_queue_(free_queue) {
+    root_->mouse_filter = MouseFilter::pass;
+    root_->set_tree(this);
+}
+
+UiTree::~UiTree() {
+    // Controls the game still holds must not reach a destroyed tree.
+    root_->set_tree(nullptr);
+}
+
+float UiTree::scale_for_viewport(glm::vec2 pixels, glm::vec2 reference) {
+    if ((pixels.x > pixels.y) != (reference.x > reference.y)) std::swap(reference.x, reference.y);
+    if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+    const float scale = std::min(pixels.x / reference.x, pixels.y / reference.y);
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+void UiTree::layout() {
+    drop_stale_focus();
+    LayoutContext ctx{font_, scale_};
+    for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
+        ctx.relayout = false;
+        root_->update_minimum_size(ctx);
+        root_->rect_ = Rect{{0.0f, 0.0f}, viewport_};
+        root_->layout_children(ctx);
+        if (!ctx.relayout) break;
+    }
+}
+
+void UiTree::draw(DrawList& out) {
+    layout();
+    const std::size_t start = out.commands.size();
+    // Rasterising a new glyph may grow the atlas and change the UVs of text drawn earlier
+    // in the pass; the second pass finds every glyph in place.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const glm::ivec2 atlas_size(font_.atlas_texture()->width(),
+                                    font_.atlas_texture()->height());
+        DrawContext ctx{font_, scale_, out, Rect{{0.0f, 0.0f}, viewport_}};
+        root_->draw_tree(ctx);
+        if (atlas_size ==
+            glm::ivec2(font_.atlas_texture()->width(), font_.atlas_texture()->height())) {
+            break;
+        }
+        out.commands.erase(out.commands.begin() + static_cast<std::ptrdiff_t>(start),
+                           out.commands.end());
+    }
+}
+
+Control* UiTree::topmost(Control& control, glm::vec2 point, bool scroll_areas_too) {
+    if (!control.visible || control.queued_for_deletion_) return nullptr;
+    const bool inside = control.rect_.contains(point);
+    if (control.clip_contents && !inside) return nullptr;
+    for (auto it = control.children_.rbegin(); it != control.children_.rend(); ++it) {
+        if (Control* hit = topmost(**it, point, scroll_areas_too)) return hit;
+    }
+    if (!inside || control.mouse_filter == MouseFilter::ignore) return nullptr;
+    if (control.mouse_filter == MouseFilter::stop) return &control;
+    if (scroll_areas_too && dynamic_cast<ScrollArea*>(&control)) return &control;
+    return nullptr;
+}
+
+Control* UiTree::control_at(glm::vec2 point) {
+    return topmost(*root_, point, false);
+}
+
+ScrollArea* UiTree::wheel_target(glm::vec2 point) {
+    for (Control* c = topmost(*root_, point, true); c; c = c->parent_) {
+        auto* area = dynamic_cast<ScrollArea*>(c);
+        if (area && area->mouse_filter != MouseFilter::ignore) return area;
+    }
+    return nullptr;
+}
+
+void UiTree::set_focus(Control* control) {
+    if (!control || !control->accepts_focus() || control->tree_ != this) return;
+    const std::shared_ptr<Control> old = focus_.lock();
+    if (old.get() == control) return;
+    focus_ = control->shared_from_this();
+    if (old) old->focus_changed(false);
+    control->focus_changed(true);
+    if (!focus_reported_) {
+        focus_reported_ = true;
+        if (on_text_focus_changed) on_text_focus_changed(true);
+    }
+}
+
+void UiTree::release_focus() {
+    const std::shared_ptr<Control> old = focus_.lock();
+    focus_.reset();
+    if (old) old->focus_changed(false);
+    if (focus_reported_) {
+        focus_reported_ = false;
+        if (on_text_focus_changed) on_text_focus_changed(false);
+    }
+}
+
+void UiTree::drop_stale_focus() {
+    if (!focus_reported_) return;
+    const std::shared_ptr<Control> current = focus_.lock();
+    if (!current || current->tree_ != this || !current->is_visible_in_tree()) release_focus();
+}
+
+}  // namespace mb

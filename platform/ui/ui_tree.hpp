@@ -1,0 +1,109 @@
+#pragma once
+// The 2D overlay: owns the root control (which fills the viewport), the font and the
+// input routing. The app sets the viewport size and the scale (pixels per UI unit, see
+// scale_for_viewport), gives the FreeQueue that it flushes at the end of the frame, hands
+// every input event to dispatch() first and the events it returns false for to the game,
+// then draws.
+//
+// Input contract:
+// - A press (touch or left mouse button) goes to the topmost visible control under it, in
+//   reverse drawing order, whose mouse_filter is stop; the event is then consumed. Controls
+//   with pass or ignore let it through; when nothing takes it, dispatch returns false.
+// - The control a press started on receives that pointer's moves and its release (per
+//   finger and for the mouse); those events are consumed.
+// - Mouse events that SDL made from a touch (emulated_from_touch) never act on controls,
+//   since the touch already did: they are consumed when over a stopping control (or while
+//   a touch is held on one) and returned otherwise.
+// - The wheel scrolls the innermost scroll area under the pointer.
+// - Keys and text go to the focused text input; a press anywhere else removes its focus.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/base/deferred_queue.hpp"
+#include "platform/base/input_event.hpp"
+#include "platform/ui/control.hpp"
+#include "platform/ui/draw_list.hpp"
+#include "platform/ui/font.hpp"
+
+namespace mb {
+
+class ScrollArea;
+
+class UiTree {
+  public:
+    explicit UiTree(FreeQueue* free_queue = nullptr, std::string font_path = kSystemFontPath);
+    ~UiTree();
+    UiTree(const UiTree&) = delete;
+    UiTree& operator=(const UiTree&) = delete;
+
+    Control& root() { return *root_; }
+    Font& font() { return font_; }
+    FreeQueue* free_queue() const { return free_queue_; }
+
+    void set_viewport_size(glm::vec2 pixels) { viewport_ = pixels; }
+    glm::vec2 viewport_size() const { return viewport_; }
+    void set_scale(float pixels_per_unit) { scale_ = pixels_per_unit; }
+    float scale() const { return scale_; }
+    // min(width / reference width, height / reference height), swapping the reference for
+    // landscape viewports so the shorter side decides.
+    static float scale_for_viewport(glm::vec2 pixels, glm::vec2 reference = {540.0f, 960.0f});
+
+    // Computes minimum sizes and rects. dispatch() and draw() run it first; call it after
+    // changes when reading rects in between.
+    void layout();
+    // Appends the visible controls' drawing, in tree order.
+    void draw(DrawList& out);
+    // True when the controls consumed the event.
+    bool dispatch(const InputEvent& event);
+
+    // The control that would take a press at this point, if any (after layout).
+    Control* control_at(glm::vec2 point);
+    Control* focused() const { return focus_.lock().get(); }
+    void set_focus(Control* control);  // ignored for controls that take no focus
+    void release_focus();
+    Control* hovered() const { return hover_.lock().get(); }
+
+    // Told when a text input gains focus (true) or the last focus goes (false): the app
+    // starts or stops SDL text input (the on-screen keyboard) here.
+    std::function<void(bool)> on_text_focus_changed;
+    // How far (pixels) a press moves before a scroll area takes it over as a drag.
+    float drag_threshold = 10.0f;
+
+  private:
+    struct Capture {
+        std::weak_ptr<Control> target;
+        glm::vec2 start{0.0f};
+        bool dragging = false;
+        std::weak_ptr<Control> scroller;  // a ScrollArea once dragging
+        float scroll_start = 0.0f;
+    };
+    using PointerId = std::pair<bool, std::int64_t>;  // (is mouse, finger)
+
+    Control* topmost(Control& control, glm::vec2 point, bool scroll_areas_too);
+    ScrollArea* wheel_target(glm::vec2 point);
+    bool pointer_down(PointerId id, glm::vec2 position);
+    bool pointer_move(PointerId id, glm::vec2 position);
+    bool pointer_up(PointerId id, glm::vec2 position);
+    bool emulated(glm::vec2 position);
+    void update_hover(glm::vec2 position);
+    bool key(const KeyEvent& event);
+    bool text(const TextInputEvent& event);
+    void drop_stale_focus();
+
+    Font font_;
+    std::shared_ptr<Control> root_;
+    FreeQueue* free_queue_;
+    glm::vec2 viewport_{0.0f};
+    float scale_ = 1.0f;
+    std::map<PointerId, Capture> captures_;
+    std::weak_ptr<Control> focus_;
+    bool focus_reported_ = false;  // what on_text_focus_changed last said
+    std::weak_ptr<Control> hover_;
+};
+
+}  // namespace mb
