@@ -1,0 +1,252 @@
+// Level start, step ghosts, placement, step advance and level completion.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "scripts/main.hpp"
+
+namespace marbleton {
+namespace {
+
+const std::vector<BrickDef> kNoBricks;
+
+std::string model_title(const ModelDef& model) { return model.title.value_or("Model"); }
+
+}  // namespace
+
+void Main::_start_level(int level_num, bool force_restart) {
+    showroom_mode = false;
+    if (showroom_back_panel) showroom_back_panel->visible = false;
+
+    level_completed = false;
+    level_penalty = 0;
+    level_score = 0;
+    combo_count = 0;
+    best_combo_count = 0;
+    perfect_step_count = 0;
+    step_mistake_count = 0;
+    level_mistake_count = 0;
+    last_snap_time_ms = 0;
+    selected_tray_key.clear();
+    current_step_index = 0;
+
+    placed_bricks.clear();
+    ghost_bricks.clear();
+    solid_bricks.clear();
+    undo_stack.clear();
+    _clear_build_nodes();
+
+    if (complete_panel) complete_panel->visible = false;
+    if (message_panel) message_panel->visible = false;
+    message_timer = 0.0f;
+
+    current_level = level_num;
+    const int count = static_cast<int>(MODELS.size());
+    current_model = MODELS[static_cast<std::size_t>(((level_num - 1) % count + count) % count)];
+    total_level_bricks = _count_model_bricks(current_model);
+    model_bounds = _compute_model_bounds(current_model);
+    model_offset = _center_model_offset(model_bounds);
+
+    _stop_completion_reveal();
+    _frame_camera_on_model();
+
+    if (_is_level_completed(level_num) && !force_restart) {
+        _show_completed_level_state();
+    } else {
+        _spawn_step_ghosts();
+        _rebuild_tray();
+        _update_ui();
+        _show_message("Tap the glowing blueprint pieces to snap bricks in place.", 2.4f);
+    }
+}
+
+void Main::_spawn_step_ghosts() {
+    if (ghost_root) {
+        for (const auto& child : ghost_root->children()) child->queue_free();
+    }
+    ghost_bricks.clear();
+    if (current_step_index >= static_cast<int>(current_model.steps.size())) return;
+
+    for (const BrickDef& brick : _current_step_bricks()) {
+        auto entry = std::make_shared<GhostEntry>();
+        entry->data = &brick;
+        entry->node = _place_brick_visual(brick, true, ghost_root);
+        entry->order_index = static_cast<int>(ghost_bricks.size());
+        ghost_bricks.push_back(entry);
+        _pulse_ghost(entry->node);
+    }
+    _update_ghost_focus();
+}
+
+const std::vector<BrickDef>& Main::_current_step_bricks() const {
+    if (current_step_index < 0 || current_step_index >= static_cast<int>(current_model.steps.size())) {
+        return kNoBricks;
+    }
+    return current_model.steps[static_cast<std::size_t>(current_step_index)].bricks;
+}
+
+GhostEntry* Main::_next_unplaced_ghost() const {
+    for (const GhostRef& ghost : ghost_bricks) {
+        if (!ghost->placed) return ghost.get();
+    }
+    return nullptr;
+}
+
+void Main::_handle_build_tap(glm::vec2 screen_pos) {
+    if (!_begin_build_action()) return;
+    if (!selected_tray_key.empty()) {
+        _try_place_at_screen(screen_pos);
+        _end_build_action();
+        return;
+    }
+    GhostEntry* ghost = _raycast_ghost_at(screen_pos);
+    if (!ghost) ghost = _next_unplaced_ghost();
+    if (!ghost) {
+        _show_message("Tap a glowing blueprint brick, or use Quick Snap.", 1.2f);
+        _end_build_action();
+        return;
+    }
+    _place_brick_at_ghost(ghost, true);
+    _end_build_action();
+}
+
+GhostEntry* Main::_raycast_ghost_at(glm::vec2 screen_pos) const {
+    if (!camera) return nullptr;
+    const mb::Ray ray = camera->ray_through(screen_pos, platform_.viewport_size());
+    GhostEntry* best = nullptr;
+    float best_distance = 999999.0f;
+    for (const GhostRef& ghost : ghost_bricks) {
+        if (ghost->placed || !ghost->node.present()) continue;
+        const glm::vec3 centre = ghost->node.root->global_position();
+        const float t = glm::dot(centre - ray.origin, ray.direction);
+        if (t < 0.0f) continue;
+        const float d = glm::length(ray.origin + t * ray.direction - centre);
+        if (d < 0.75f && d < best_distance) {
+            best = ghost.get();
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+void Main::_place_brick_at_ghost(GhostEntry* ghost, bool direct_build, bool cascade_build) {
+    if (!ghost || ghost->placed) return;
+    const BrickDef brick = *ghost->data;
+    if (ghost->node.present()) ghost->node.root->queue_free();
+    ghost->placed = true;
+    ghost->node = {};
+
+    BrickVisual solid = _place_brick_visual(brick, false, solid_root);
+    if (auto root = solid.root.lock()) root->scale = glm::vec3(0.18f);
+    solid_bricks.push_back(solid);
+    placed_bricks.push_back(brick);
+
+    GhostRef owner;
+    for (const GhostRef& g : ghost_bricks) {
+        if (g.get() == ghost) owner = g;
+    }
+    undo_stack.push_back(UndoEntry{owner, brick, solid, current_step_index});
+    _start_pop_in(solid);
+    selected_tray_key.clear();
+    _register_successful_snap(brick, direct_build, cascade_build);
+
+    const int cascade_count = cascade_build ? 0 : _try_combo_cascade(_tray_key(brick.type, brick.color));
+    if (cascade_count > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Combo Cascade! +%d bonus snaps", cascade_count);
+        _show_message(text, 1.2f);
+    } else if (cascade_build) {
+        _show_message("Snap chain!", 0.7f);
+    } else {
+        _show_message(_snap_message(), 0.8f);
+    }
+    _update_ghost_focus();
+
+    if (!cascade_build) {
+        if (_step_complete()) {
+            _advance_step();
+        } else {
+            _rebuild_tray();
+        }
+        _update_ui();
+    }
+}
+
+bool Main::_step_complete() const {
+    if (ghost_bricks.empty()) return false;
+    return std::all_of(ghost_bricks.begin(), ghost_bricks.end(),
+                       [](const GhostRef& g) { return g->placed; });
+}
+
+void Main::_advance_step() {
+    const bool perfect = step_mistake_count == 0;
+    if (perfect) {
+        perfect_step_count += 1;
+        level_score += 50;
+    }
+    step_mistake_count = 0;
+    undo_stack.clear();
+    current_step_index += 1;
+    if (current_step_index >= static_cast<int>(current_model.steps.size())) {
+        _complete_level();
+        return;
+    }
+    if (perfect) {
+        _show_message("Perfect step! +50", 1.3f);
+    } else {
+        _show_message("Step complete!", 1.2f);
+    }
+    _spawn_step_ghosts();
+    _rebuild_tray();
+    _update_ui();
+}
+
+int Main::_stars_for(int penalty, int mistakes) {
+    if (penalty <= 0 && mistakes == 0) return 3;
+    if (penalty <= 6 && mistakes <= 2) return 2;
+    return 1;
+}
+
+void Main::_complete_level() {
+    level_completed = true;
+    _mark_level_completed(current_level);
+    if (!current_model.id.empty() &&
+        std::find(completed_models.begin(), completed_models.end(), current_model.id) ==
+            completed_models.end()) {
+        completed_models.push_back(current_model.id);
+    }
+    if (current_level >= highest_level) highest_level = current_level + 1;
+    if (ghost_root) {
+        for (const auto& child : ghost_root->children()) child->queue_free();
+    }
+    ghost_bricks.clear();
+    _play_completion_reveal();
+
+    std::string stars;
+    for (int i = 0; i < _stars_for(level_penalty, level_mistake_count); ++i) stars += "\u2605";
+    const int steps = std::max(1, static_cast<int>(current_model.steps.size()));
+    char body[512];
+    std::snprintf(body, sizeof body,
+                  "%s finished.\nScore: %d \u2022 Best combo: x%d\nPerfect steps: %d/%d \u2022 "
+                  "Stars: %s\nPenalty: %d",
+                  model_title(current_model).c_str(), level_score, best_combo_count,
+                  perfect_step_count, steps, stars.c_str(), level_penalty);
+    if (complete_title_label) complete_title_label->text = "Build Complete!";
+    if (complete_body_label) complete_body_label->text = body;
+    if (complete_panel) complete_panel->visible = true;
+    _update_ui();
+}
+
+void Main::_show_completed_level_state() {
+    level_completed = true;
+    _build_full_model_solids();
+    _play_completion_reveal();
+    if (complete_title_label) complete_title_label->text = "Already Built";
+    if (complete_body_label) {
+        complete_body_label->text = model_title(current_model) + " is complete.\nTap Restart to rebuild.";
+    }
+    if (complete_panel) complete_panel->visible = true;
+    _update_ui();
+}
+
+}  // namespace marbleton

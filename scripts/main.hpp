@@ -1,0 +1,254 @@
+#pragma once
+// Main: the one game controller. It owns every piece of game state, every scene object and
+// every control, and is reached only through its four entry points (start, end of the first
+// frame, frame, unhandled input) and the handlers its controls call.
+//
+// Each block below lists the fields and operations of one feature and names the file that
+// implements them. Records are plain structs; permanent scene objects and controls are kept
+// as raw pointers (they live as long as the game), visuals that come and go as Handles.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "core/catalogue.hpp"
+#include "platform/app/platform.hpp"
+#include "platform/scene/scene_objects.hpp"
+#include "platform/ui/controls.hpp"
+#include "platform/ui/style_box.hpp"
+
+namespace marbleton {
+
+struct ModelBounds {
+    int min_x = 0;
+    int min_y = 0;
+    int max_x = 1;
+    int max_y = 1;
+};
+
+// The scene object of one brick: its root (position, turn, pop-in scale), its body and the
+// body's own material. Gone once the root has been removed from the scene.
+struct BrickVisual {
+    mb::Handle<mb::Node3D> root;
+    mb::Handle<mb::MeshInstance3D> body;
+    mb::MaterialPtr material;
+    bool ghost = false;
+    // Holds a freshly made visual until it joins the scene, which then owns it.
+    std::shared_ptr<mb::Node3D> unattached;
+
+    bool present() const;  // still in the scene, not queued for removal
+};
+
+struct GhostEntry {
+    const BrickDef* data = nullptr;  // the step's own record inside current_model
+    BrickVisual node;                // empty once placed
+    bool placed = false;
+    int order_index = 0;
+};
+using GhostRef = std::shared_ptr<GhostEntry>;
+
+struct UndoEntry {
+    GhostRef ghost;  // the very entry of the step's ghost list
+    BrickDef brick;
+    BrickVisual solid;
+    int step = 0;
+};
+
+struct TrayItem {
+    std::string type;
+    std::string color;
+    std::string key;
+    bool correct = false;
+    int count = 1;
+};
+
+inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "hard", "expert"};
+inline constexpr const char* QL_APP_LABEL = "Marbleton";
+
+class Main {
+public:
+    explicit Main(mb::Platform& platform);
+    mb::Platform& platform() { return platform_; }
+
+    // ---- controller and input routing (scripts/main_loop.cpp) ----------------------------
+    void on_start();
+    void _finish_startup();
+    void on_frame(float delta);
+    void on_input(const mb::InputEvent& event);
+    bool _is_ui_blocking(glm::vec2 screen_pos) const;
+    bool _begin_build_action();
+    void _end_build_action();
+    void _unlock_build_action();
+    bool build_action_locked = false;
+
+    // ---- brick grid (core/brick_grid.cpp) ------------------------------------------------
+    static std::pair<int, int> _brick_type_size(const std::string& brick_type, int rot);
+    static float _brick_height_for_type(const std::string& brick_type);
+    glm::vec3 _brick_world_pos(int gx, int gy, int gz, const std::string& brick_type = "1x1",
+                               int rot = 0) const;
+    static ModelBounds _compute_model_bounds(const ModelDef& model);
+    static glm::vec3 _center_model_offset(const ModelBounds& bounds);
+    static int _count_model_bricks(const ModelDef& model);
+    static std::string _tray_key(const std::string& brick_type, const std::string& color_name);
+
+    // ---- progress (core/level_flow.cpp; saved by persist/) -------------------------------
+    int current_level = 1;
+    int highest_level = 1;
+    std::vector<std::string> completed_level_ids;
+    std::vector<std::string> completed_models;
+
+    // ---- level state and step flow (core/level_flow.cpp, core/level_navigation.cpp) ------
+    bool level_completed = false;
+    ModelDef current_model;
+    int current_step_index = 0;
+    std::vector<GhostRef> ghost_bricks;
+    std::vector<BrickDef> placed_bricks;
+    std::vector<BrickVisual> solid_bricks;
+    std::string selected_tray_key;
+    ModelBounds model_bounds;
+    glm::vec3 model_offset{0.0f};
+    int total_level_bricks = 0;
+    int level_penalty = 0;
+
+    void _start_level(int level_num, bool force_restart = false);
+    void _spawn_step_ghosts();
+    const std::vector<BrickDef>& _current_step_bricks() const;
+    GhostEntry* _next_unplaced_ghost() const;
+    int _placed_count() const { return static_cast<int>(placed_bricks.size()); }
+    void _handle_build_tap(glm::vec2 screen_pos);
+    GhostEntry* _raycast_ghost_at(glm::vec2 screen_pos) const;
+    void _place_brick_at_ghost(GhostEntry* ghost, bool direct_build = false,
+                               bool cascade_build = false);
+    bool _step_complete() const;
+    void _advance_step();
+    void _complete_level();
+    void _show_completed_level_state();
+    static std::string _completed_key(int level_num);
+    bool _is_level_completed(int level_num) const;
+    void _mark_level_completed(int level_num);
+    void _on_restart_pressed();
+    void _on_previous_pressed();
+    void _on_next_pressed();
+    static int _stars_for(int penalty, int mistakes);
+
+    // ---- scoring, combos, cascades and undo (core/scoring.cpp, core/undo.cpp) ------------
+    int level_score = 0;
+    int combo_count = 0;
+    int best_combo_count = 0;
+    int perfect_step_count = 0;
+    int step_mistake_count = 0;
+    int level_mistake_count = 0;
+    std::uint64_t last_snap_time_ms = 0;
+    std::vector<UndoEntry> undo_stack;
+
+    void _register_successful_snap(const BrickDef& brick, bool direct_build, bool cascade_build);
+    std::string _snap_message() const;
+    int _try_combo_cascade(const std::string& tray_key);
+    void _on_quick_snap_pressed();
+    void _on_undo_pressed();
+
+    // ---- brick tray and difficulty (core/tray.cpp) ---------------------------------------
+    std::string difficulty = "medium";
+    std::vector<TrayItem> _needed_tray_items() const;
+    void _rebuild_tray();
+    void _on_tray_pressed(const std::string& key);
+    void _try_auto_snap();
+    void _try_place_at_screen(glm::vec2 screen_pos);
+    void _set_difficulty(const std::string& value);
+    void _charge_wrong_pick(int penalty, const std::string& text, float seconds);
+
+    // ---- showroom (scene/showroom.cpp) ---------------------------------------------------
+    bool showroom_mode = false;
+    std::string showroom_environment = "shelf";
+
+    // ---- world scene and camera framing (scene/world.cpp) --------------------------------
+    mb::Node3D* world = nullptr;
+    mb::Camera3D* camera = nullptr;
+    mb::MeshInstance3D* background_quad = nullptr;
+    mb::MaterialPtr background_material;
+    mb::Node3D* build_root = nullptr;
+    mb::Node3D* ghost_root = nullptr;
+    mb::Node3D* solid_root = nullptr;
+    mb::DirectionalLight3D* main_light = nullptr;
+    mb::OmniLight3D* fill_light = nullptr;
+
+    void _build_world();
+    void _add_build_plate_studs();
+    void _frame_camera_on_model();
+    void _play_completion_reveal();
+    void _set_background_alpha(float alpha);
+    void _build_full_model_solids();
+    void _clear_build_nodes();
+    void _stop_completion_reveal();
+    int reveal_serial = 0;
+
+    // ---- brick meshes and ghost effects (scene/brick_visuals.cpp) ------------------------
+    float ghost_pulse_time = 0.0f;
+    BrickVisual _create_brick_mesh_instance(const std::string& type, const std::string& color,
+                                            bool ghost);
+    BrickVisual _place_brick_visual(const BrickDef& brick, bool ghost, mb::Node3D* parent);
+    void _pulse_ghost(const BrickVisual& visual);
+    void _update_ghost_pulse(float delta);
+    void _update_ghost_focus();
+    void _start_pop_in(const BrickVisual& solid);
+
+    // ---- HUD, toasts and main controls (ui/hud.cpp, ui/ui_styles.cpp, ui/main_controls.cpp)
+    mb::Control* ui_root = nullptr;
+    mb::Panel* hud_panel = nullptr;
+    mb::Label* title_label = nullptr;
+    mb::Label* step_label = nullptr;
+    mb::Label* tagline_label = nullptr;
+    mb::Panel* message_panel = nullptr;
+    mb::Label* message_label = nullptr;
+    mb::Panel* tray_panel = nullptr;
+    mb::Label* tray_title_label = nullptr;
+    mb::Button* quick_snap_button = nullptr;
+    mb::Button* undo_button = nullptr;
+    mb::ScrollArea* tray_scroll = nullptr;
+    mb::HBox* tray_row = nullptr;
+    mb::HBox* bottom_bar = nullptr;
+    mb::Button* previous_button = nullptr;
+    mb::Button* restart_button = nullptr;
+    mb::Button* next_button = nullptr;
+    mb::Button* showroom_button = nullptr;
+    mb::Button* packs_button = nullptr;
+    mb::Button* gallery_button = nullptr;
+    mb::Button* account_button = nullptr;
+    mb::Panel* complete_panel = nullptr;
+    mb::Label* complete_title_label = nullptr;
+    mb::Label* complete_body_label = nullptr;
+    mb::Button* view_image_button = nullptr;
+    mb::Button* save_image_button = nullptr;
+    mb::Button* next_build_button = nullptr;
+    mb::Panel* showroom_back_panel = nullptr;
+    mb::Panel* content_menu_panel = nullptr;
+    mb::Panel* image_preview_panel = nullptr;
+    float message_timer = 0.0f;
+
+    void _build_ui();
+    void _build_tray_panel(mb::Control* root);
+    void _build_bottom_bar(mb::Control* root);
+    void _build_complete_panel();
+    void _build_showroom_back_panel();
+    void _update_ui();
+    void _show_message(const std::string& text, float seconds);
+    void _update_message_timer(float delta);
+    std::shared_ptr<mb::Button> _make_button(const std::string& text);
+    void _style_button(mb::Button* button, glm::vec4 fill, glm::vec4 border);
+    void _style_action_button(mb::Button* button, glm::vec4 fill, glm::vec4 border);
+    static mb::StyleBox _make_style(glm::vec4 fill, int radius, glm::vec4 border, int border_width);
+
+private:
+    mb::Platform& platform_;
+};
+
+// "red" -> "Red": texts that show an id capitalise its first letter only.
+std::string capitalize_first(const std::string& id);
+
+}  // namespace marbleton

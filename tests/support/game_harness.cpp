@@ -1,0 +1,170 @@
+#include "tests/support/game_harness.hpp"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "platform/app/sdl_backend.hpp"
+
+namespace marbleton::testing {
+namespace {
+
+mb::Control* find_in(mb::Control& control, const std::function<bool(mb::Control&)>& match) {
+    if (match(control)) return &control;
+    for (const auto& child : control.children()) {
+        if (child->is_queued_for_deletion()) continue;
+        if (mb::Control* found = find_in(*child, match)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = std::filesystem::temp_directory_path() /
+                         ("marbleton-test-" + std::to_string(rd()) + std::to_string(attempt));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no temp folder");
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+GameHarness::GameHarness(HarnessOptions options) : size_(options.size) {
+    std::unique_ptr<mb::Backend> backend;
+    if (options.render) {
+        mb::WindowOptions window;
+        window.width = options.size.x;
+        window.height = options.size.y;
+        window.hidden = true;
+        window.vsync = false;
+        backend = std::make_unique<mb::SdlBackend>(window);
+    } else {
+        backend = std::make_unique<mb::HeadlessBackend>(options.size);
+    }
+    auto clock = std::make_unique<mb::ManualClock>();
+    clock_ = clock.get();
+    platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
+                                               mb::FileRoots{resources_.path(), user_.path()},
+                                               mb::Platform::default_font_path());
+    game_ = std::make_unique<Main>(*platform_);
+    if (options.start) start();
+}
+
+GameHarness::~GameHarness() {
+    game_.reset();
+    platform_.reset();
+}
+
+void GameHarness::start() {
+    platform_->start({[this] { game_->on_start(); }, [this](float dt) { game_->on_frame(dt); },
+                      [this](const mb::InputEvent& e) { game_->on_input(e); }});
+    step_frame();
+}
+
+std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
+    clock_->advance_msec(static_cast<std::uint64_t>(dt * 1000.0f + 0.5f));
+    return platform_->step_frame(dt, capture);
+}
+
+void GameHarness::advance_ms(std::uint64_t ms) { clock_->advance_msec(ms); }
+
+void GameHarness::queue_touch(glm::vec2 px, bool pressed, std::int64_t finger) {
+    platform_->push_event(mb::TouchEvent{finger, px, pressed});
+}
+
+void GameHarness::queue_mouse(glm::vec2 px, bool pressed, mb::MouseButton button, bool emulated) {
+    platform_->push_event(mb::MouseButtonEvent{button, px, pressed, emulated});
+}
+
+void GameHarness::tap(glm::vec2 px) {
+    queue_touch(px, true);
+    queue_touch(px, false);
+    step_frame();
+}
+
+void GameHarness::press(const mb::Control* control) {
+    if (!control) throw std::runtime_error("press: no control");
+    const mb::Rect& rect = control->get_global_rect();
+    tap(rect.position + rect.size * 0.5f);
+}
+
+mb::Button* GameHarness::find_button(const std::string& text) const {
+    return dynamic_cast<mb::Button*>(find_in(platform_->ui().root(), [&](mb::Control& c) {
+        auto* button = dynamic_cast<mb::Button*>(&c);
+        return button && button->text == text;
+    }));
+}
+
+mb::Control* GameHarness::find_named(const std::string& name) const {
+    return find_in(platform_->ui().root(), [&](mb::Control& c) { return c.name == name; });
+}
+
+glm::vec2 GameHarness::screen_of(const glm::vec3& world) const {
+    glm::vec2 out{0.0f};
+    if (game_->camera) game_->camera->unproject(world, platform_->viewport_size(), out);
+    return out;
+}
+
+void GameHarness::use_model(const ModelDef& model) {
+    Main& g = *game_;
+    g._start_level(g.current_level, true);
+    g.current_model = model;
+    g.total_level_bricks = Main::_count_model_bricks(model);
+    g.model_bounds = Main::_compute_model_bounds(model);
+    g.model_offset = Main::_center_model_offset(g.model_bounds);
+    g._frame_camera_on_model();
+    g._spawn_step_ghosts();
+    g._rebuild_tray();
+    g._update_ui();
+    step_frame();
+}
+
+glm::vec2 GameHarness::screen_of_ghost(const GhostEntry& ghost) const {
+    return screen_of(ghost.node.root->global_position());
+}
+
+mb::Button* GameHarness::tray_button(const std::string& key) const {
+    if (!game_->tray_row) return nullptr;
+    for (const auto& child : game_->tray_row->children()) {
+        if (!child->is_queued_for_deletion() && child->name == key) return dynamic_cast<mb::Button*>(child.get());
+    }
+    return nullptr;
+}
+
+void GameHarness::press_tray(const std::string& key) {
+    mb::Button* button = tray_button(key);
+    if (!button) throw std::runtime_error("no tray button for " + key);
+    // A tray button may sit outside the scrolled part of the row: bring it into view first.
+    if (game_->tray_scroll) {
+        const float left = button->get_global_rect().position.x - game_->tray_scroll->get_global_rect().position.x;
+        game_->tray_scroll->set_scroll(game_->tray_scroll->scroll() + left);
+        platform_->ui().layout();
+    }
+    press(button);
+}
+
+void GameHarness::play_to_completion(float seconds_between_taps) {
+    for (int guard = 0; guard < 400 && !game_->level_completed; ++guard) {
+        GhostEntry* next = game_->_next_unplaced_ghost();
+        if (!next || !next->node.present()) {
+            step_frame();
+            continue;
+        }
+        // Keep the tap inside the build area; a miss still places the next ghost.
+        glm::vec2 target = screen_of(next->node.root->global_position());
+        target.y = std::clamp(target.y, 0.15f * static_cast<float>(size_.y), 0.70f * static_cast<float>(size_.y));
+        tap(target);
+        step_frame(seconds_between_taps);
+    }
+}
+
+}  // namespace marbleton::testing

@@ -1,0 +1,84 @@
+#pragma once
+// Drives the real game the way a player does: a Main on the headless backend (or on SDL's
+// offscreen driver for pixels), a manual clock, temp resource and user folders. Presses go
+// through the platform's input path: controls first, then the game's input handler.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/app/platform.hpp"
+#include "scripts/main.hpp"
+
+namespace marbleton::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct HarnessOptions {
+    glm::ivec2 size{540, 960};
+    bool render = false;  // a real GLES context on the offscreen driver
+    bool start = true;    // run the start handler and the first frame
+};
+
+class GameHarness {
+public:
+    explicit GameHarness(HarnessOptions options = {});
+    ~GameHarness();
+
+    Main& game() { return *game_; }
+    mb::Platform& platform() { return *platform_; }
+    mb::ManualClock& clock() { return *clock_; }
+    const std::filesystem::path& user_dir() const { return user_.path(); }
+
+    void start();
+    // One frame of dt seconds; the clock moves by the same time.
+    std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
+    void advance_ms(std::uint64_t ms);
+
+    // Queue pointer events for the next frame (no frame is run).
+    void queue_touch(glm::vec2 px, bool pressed, std::int64_t finger = 0);
+    void queue_mouse(glm::vec2 px, bool pressed, mb::MouseButton button = mb::MouseButton::left,
+                     bool emulated = false);
+    // A full tap (press and release) at a point, then one frame.
+    void tap(glm::vec2 px);
+    // A tap in the middle of a control's rectangle, then one frame.
+    void press(const mb::Control* control);
+    // A tap at a fraction of the screen.
+    void tap_fraction(float fx, float fy) { tap(glm::vec2{fx, fy} * glm::vec2(size_)); }
+
+    mb::Button* find_button(const std::string& text) const;
+    mb::Control* find_named(const std::string& name) const;
+    glm::vec2 screen_of(const glm::vec3& world) const;  // pixel of a world point
+
+    // Swaps a small fixture model in for the current level's, fresh from its first step.
+    void use_model(const ModelDef& model);
+    // The pixel of a ghost's centre.
+    glm::vec2 screen_of_ghost(const GhostEntry& ghost) const;
+    // Presses the tray button of a piece ("1x1|yellow"), then one frame.
+    void press_tray(const std::string& key);
+    mb::Button* tray_button(const std::string& key) const;
+
+    // Places bricks by direct taps on the next ghost until the level completes (bounded).
+    void play_to_completion(float seconds_between_taps = 0.3f);
+
+private:
+    TempFolder resources_;
+    TempFolder user_;
+    glm::ivec2 size_;
+    mb::ManualClock* clock_ = nullptr;
+    std::unique_ptr<mb::Platform> platform_;
+    std::unique_ptr<Main> game_;
+};
+
+}  // namespace marbleton::testing

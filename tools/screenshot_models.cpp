@@ -1,0 +1,64 @@
+// Plays every catalogue model to completion on the offscreen GL driver and writes a
+// screenshot of each finished model, plus one of level 1 mid-build.
+//
+//   screenshot_models [output folder] [width height]   (default docs/screenshots, 540 960)
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/io/png_save.hpp"
+#include "tests/support/game_harness.hpp"
+
+using marbleton::testing::GameHarness;
+using marbleton::testing::HarnessOptions;
+
+namespace {
+
+bool save(const std::optional<mb::Image>& frame, const std::filesystem::path& path) {
+    if (!frame || !mb::save_png(*frame, path.string())) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    return true;
+}
+
+// Lets the pop-in and the picture reveal finish before the picture is taken.
+std::optional<mb::Image> settle_and_capture(GameHarness& harness) {
+    for (int i = 0; i < 100; ++i) harness.step_frame(1.0f / 60.0f);
+    return harness.step_frame(1.0f / 60.0f, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path out = argc > 1 ? argv[1] : MARBLETON_SOURCE_DIR "/docs/screenshots";
+    HarnessOptions options;
+    options.render = true;
+    if (argc > 3) options.size = {std::atoi(argv[2]), std::atoi(argv[3])};
+    std::filesystem::create_directories(out);
+    const std::string suffix = "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y);
+
+    bool ok = true;
+    for (int level = 1; level <= 15; ++level) {
+        GameHarness harness(options);
+        marbleton::Main& game = harness.game();
+        game._start_level(level, true);
+        harness.step_frame();
+        if (level == 1) {
+            // Mid-build: two steps placed, the third step's ghosts waiting.
+            for (int i = 0; i < 2; ++i) {
+                harness.tap_fraction(0.5f, 0.45f);
+                harness.step_frame(0.4f);
+            }
+            ok &= save(settle_and_capture(harness), out / ("level01_midbuild" + suffix + ".png"));
+        }
+        harness.play_to_completion();
+        char name[64];
+        std::snprintf(name, sizeof name, "level%02d_%s%s.png", level, game.current_model.id.c_str(), suffix.c_str());
+        ok &= save(settle_and_capture(harness), out / name);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,177 @@
+// The 2D overlay: HUD, toast, tray panel and bottom bar, built once at start, and the HUD
+// refresh that follows every change of the level state.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "scripts/main.hpp"
+#include "ui/palette.hpp"
+
+namespace marbleton {
+namespace {
+
+template <class T, class... Args>
+T* add(mb::Control* parent, Args&&... args) {
+    return parent->make_child<T>(std::forward<Args>(args)...).get();
+}
+
+mb::Label* add_label(mb::Control* parent, const std::string& text, float font_size,
+                     glm::vec4 color, const std::string& name) {
+    auto* label = add<mb::Label>(parent, text, name);
+    label->font_size = font_size;
+    label->font_color = color;
+    label->horizontal_alignment = mb::HAlign::center;
+    label->mouse_filter = mb::MouseFilter::ignore;
+    return label;
+}
+
+mb::Panel* add_panel(mb::Control* parent, const std::string& name, glm::vec4 band,
+                     const mb::StyleBox& style, mb::MouseFilter filter) {
+    auto* panel = add<mb::Panel>(parent, name);
+    panel->set_anchors(band.x, band.y, band.z, band.w);
+    panel->style = style;
+    panel->mouse_filter = filter;
+    return panel;
+}
+
+std::string format_int(const char* format, int a) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a);
+    return text;
+}
+
+}  // namespace
+
+void Main::_build_ui() {
+    mb::Control& overlay = platform_.ui().root();
+    auto* root = add<mb::Control>(&overlay, "RootControl");
+    root->set_full_rect();
+    root->mouse_filter = mb::MouseFilter::pass;
+    ui_root = root;
+
+    // HUD: title, step line and tagline; presses fall through to the 3D view.
+    hud_panel = add_panel(root, "HUD", {0.03f, 0.012f, 0.97f, 0.115f}, _make_style(BG_DARK, 18, ACCENT, 2),
+                          mb::MouseFilter::pass);
+    auto* hud_stack = add<mb::VBox>(hud_panel, "HudStack");
+    hud_stack->set_full_rect();
+    hud_stack->set_offsets(10.0f, 6.0f, -10.0f, -6.0f);
+    hud_stack->gap = 2.0f;
+    hud_stack->alignment = mb::BoxAlign::center;
+    hud_stack->mouse_filter = mb::MouseFilter::ignore;
+    title_label = add_label(hud_stack, QL_APP_LABEL, 24.0f, TEXT_PRIMARY, "TitleLabel");
+    step_label = add_label(hud_stack, "", 15.0f, TEXT_SECONDARY, "StepLabel");
+    tagline_label = add_label(hud_stack, "Snap it together.", 15.0f, TEXT_PRIMARY, "TaglineLabel");
+
+    message_panel = add_panel(root, "Message", {0.06f, 0.118f, 0.94f, 0.155f},
+                              _make_style(BG_MID, 12, ACCENT, 1), mb::MouseFilter::pass);
+    message_panel->visible = false;
+    message_label = add_label(message_panel, "", 15.0f, TEXT_PRIMARY, "MessageLabel");
+    message_label->set_full_rect();
+    message_label->set_offsets(8.0f, 0.0f, -8.0f, 0.0f);
+
+    _build_tray_panel(root);
+    _build_bottom_bar(root);
+    _build_complete_panel();
+    _build_showroom_back_panel();
+}
+
+void Main::_build_tray_panel(mb::Control* root) {
+    tray_panel = add_panel(root, "TrayPanel", {0.03f, 0.72f, 0.97f, 0.84f},
+                           _make_style(BG_MID, 16, ACCENT, 1), mb::MouseFilter::stop);
+
+    // Top strip: the title on the left half, Quick Snap and Undo on the right.
+    tray_title_label = add_label(tray_panel, "Blueprint Tray", 15.0f, TEXT_PRIMARY, "TrayTitle");
+    tray_title_label->horizontal_alignment = mb::HAlign::left;
+    tray_title_label->set_anchors(0.0f, 0.0f, 0.5f, 0.33f);
+    tray_title_label->set_offsets(12.0f, 4.0f, 0.0f, 0.0f);
+
+    auto* actions = add<mb::HBox>(tray_panel, "TrayActions");
+    actions->set_anchors(0.5f, 0.0f, 1.0f, 0.33f);
+    actions->set_offsets(0.0f, 5.0f, -8.0f, 0.0f);
+    actions->gap = 6.0f;
+    actions->mouse_filter = mb::MouseFilter::ignore;
+    quick_snap_button = add<mb::Button>(actions, "Quick Snap", "QuickSnapButton");
+    undo_button = add<mb::Button>(actions, "Undo", "UndoButton");
+    for (mb::Button* button : {quick_snap_button, undo_button}) {
+        button->size_flags_horizontal = mb::SizeFlags::expand_fill;
+        button->font_size = 14.0f;
+        button->content_margin = {6.0f, 2.0f};
+    }
+    _style_action_button(quick_snap_button, ACTION_BLUE_FILL, ACTION_BLUE_BORDER);
+    _style_action_button(undo_button, ACTION_BROWN_FILL, ACTION_ORANGE_BORDER);
+    quick_snap_button->on_pressed = [this] { _on_quick_snap_pressed(); };
+    undo_button->on_pressed = [this] { _on_undo_pressed(); };
+
+    tray_scroll = add<mb::ScrollArea>(tray_panel, mb::ScrollAxis::horizontal, "TrayScroll");
+    tray_scroll->set_anchors(0.0f, 1.0f / 3.0f, 1.0f, 1.0f);
+    tray_scroll->set_offsets(8.0f, 2.0f, -8.0f, -6.0f);
+    tray_row = add<mb::HBox>(tray_scroll, "TrayRow");
+    tray_row->gap = 8.0f;
+}
+
+void Main::_build_bottom_bar(mb::Control* root) {
+    bottom_bar = add<mb::HBox>(root, "BottomBar");
+    bottom_bar->set_anchors(0.02f, 0.855f, 0.98f, 0.985f);
+    bottom_bar->gap = 6.0f;
+    bottom_bar->mouse_filter = mb::MouseFilter::ignore;
+    struct Entry {
+        const char* text;
+        mb::Button** field;
+    };
+    const Entry entries[] = {{"Prev", &previous_button},   {"Restart", &restart_button},
+                             {"Next", &next_button},       {"Showroom", &showroom_button},
+                             {"Packs", &packs_button},     {"Gallery", &gallery_button},
+                             {"Account", &account_button}};
+    for (const Entry& entry : entries) {
+        auto button = _make_button(entry.text);
+        // Seven buttons share a phone's width: a smaller face keeps every word whole.
+        button->font_size = 13.0f;
+        button->content_margin = {2.0f, 4.0f};
+        button->clip_text = true;
+        bottom_bar->add_child(button);
+        *entry.field = button.get();
+    }
+    previous_button->on_pressed = [this] { _on_previous_pressed(); };
+    restart_button->on_pressed = [this] { _on_restart_pressed(); };
+    next_button->on_pressed = [this] { _on_next_pressed(); };
+}
+
+void Main::_update_ui() {
+    if (title_label) title_label->text = current_model.title.value_or("Model");
+    const int total_steps = std::max(1, static_cast<int>(current_model.steps.size()));
+    const int step_num = std::min(current_step_index + 1, total_steps);
+    const int placed = _placed_count();
+    char line[160];
+    if (level_completed) {
+        std::snprintf(line, sizeof line, "Level %d \u2022 Complete \u2022 Score %d", current_level, level_score);
+        if (step_label) step_label->text = line;
+        std::snprintf(line, sizeof line, "Best combo x%d \u2022 Perfect steps %d/%d", best_combo_count,
+                      perfect_step_count, total_steps);
+        if (tagline_label) tagline_label->text = line;
+    } else {
+        std::snprintf(line, sizeof line, "Step %d/%d \u2022 %d/%d bricks", step_num, total_steps, placed,
+                      std::max(1, total_level_bricks));
+        if (step_label) step_label->text = line;
+        std::snprintf(line, sizeof line, "Score %d \u2022 Combo x%d \u2022 Penalty %d", level_score,
+                      combo_count, level_penalty);
+        if (tagline_label) tagline_label->text = line;
+    }
+    if (tray_title_label) tray_title_label->text = format_int("Blueprint Tray \u2022 Step %d", step_num);
+    if (undo_button) undo_button->disabled = undo_stack.empty() || level_completed;
+    if (quick_snap_button) quick_snap_button->disabled = level_completed || !_next_unplaced_ghost();
+}
+
+void Main::_show_message(const std::string& text, float seconds) {
+    if (!message_label) return;
+    message_label->text = text;
+    if (message_panel) message_panel->visible = true;
+    message_timer = seconds;
+}
+
+void Main::_update_message_timer(float delta) {
+    if (message_timer <= 0.0f) return;
+    message_timer -= delta;
+    if (message_timer <= 0.0f && message_panel) message_panel->visible = false;
+}
+
+}  // namespace marbleton
