@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
             ok &= save(settle_and_capture(harness), out / ("level01_midbuild" + suffix + ".png"));
         }
         harness.play_to_completion();
+        if (level == 1) ok &= save(settle_and_capture(harness), out / ("level01_complete" + suffix + ".png"));
+        // The finished model itself, without the panel in front of it.
+        game.complete_panel->visible = false;
+        game.message_panel->visible = false;
         char name[64];
         std::snprintf(name, sizeof name, "level%02d_%s%s.png", level, game.current_model.id.c_str(), suffix.c_str());
         ok &= save(settle_and_capture(harness), out / name);

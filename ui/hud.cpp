@@ -128,6 +128,9 @@ void Main::_build_bottom_bar(mb::Control* root) {
         button->font_size = 13.0f;
         button->content_margin = {2.0f, 4.0f};
         button->clip_text = true;
+        // A comfortable touch target, centred in the bar rather than stretched to its height.
+        button->custom_minimum_size.y = 60.0f;
+        button->size_flags_vertical = mb::SizeFlags::shrink_center;
         bottom_bar->add_child(button);
         *entry.field = button.get();
     }
