@@ -28,7 +28,7 @@ Platform::~Platform() {
     // Controls and nodes may hold textures and meshes whose GPU copies need the context.
     ui_.reset();
     scene_.root.reset();
-    frees_.flush();
+    frees_.run();
 }
 
 std::string Platform::default_font_path() { return kSystemFontPath; }
@@ -75,7 +75,7 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     if (hooks_.frame) hooks_.frame(delta);
     tweens_.advance(delta);
     deferred_.run();
-    frees_.flush();
+    frees_.run();
 
     sync_viewport();
     ui_->layout();

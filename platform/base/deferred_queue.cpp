@@ -10,13 +10,4 @@ void DeferredQueue::run() {
     }
 }
 
-void FreeQueue::flush() {
-    // A detach may release objects that queue further removals; take them in the same flush.
-    while (!pending_.empty()) {
-        auto fn = std::move(pending_.front());
-        pending_.pop_front();
-        fn();
-    }
-}
-
 }  // namespace mb

@@ -17,15 +17,8 @@ private:
     std::deque<std::function<void()>> pending_;
 };
 
-// Objects queued for removal: detached at the end of the frame, after the deferred calls.
-class FreeQueue {
-public:
-    void add(std::function<void()> detach) { pending_.push_back(std::move(detach)); }
-    void flush();
-    bool empty() const { return pending_.empty(); }
-
-private:
-    std::deque<std::function<void()>> pending_;
-};
+// Objects queued for removal are detached through a queue of the same kind, flushed at the end
+// of the frame after the deferred calls.
+using FreeQueue = DeferredQueue;
 
 }  // namespace mb

@@ -99,7 +99,7 @@ void Node3D::queue_free() {
     // The detach removes the node from whatever parent it has at flush time, so a node that was
     // moved after queue_free still leaves the tree.
     std::weak_ptr<Node3D> weak = weak_from_this();
-    free_queue_->add([weak] {
+    free_queue_->call([weak] {
         if (auto node = weak.lock()) {
             if (node->parent_) node->parent_->remove_child(node.get());
         }

@@ -107,7 +107,7 @@ void Control::queue_free() {
         if (parent_) parent_->remove_child(this);  // may destroy this
         return;
     }
-    queue->add([weak = weak_from_this()] {
+    queue->call([weak = weak_from_this()] {
         if (auto self = weak.lock(); self && self->parent_) self->parent_->remove_child(self.get());
     });
 }

@@ -22,18 +22,6 @@ TEST(DeferredQueue, RunsInQueueOrderIncludingCallsQueuedWhileRunning) {
     EXPECT_TRUE(queue.empty());
 }
 
-TEST(FreeQueue, FlushTakesRemovalsQueuedDuringTheFlush) {
-    FreeQueue frees;
-    int detached = 0;
-    frees.add([&] {
-        ++detached;
-        frees.add([&] { ++detached; });
-    });
-    frees.flush();
-    EXPECT_EQ(detached, 2);
-    EXPECT_TRUE(frees.empty());
-}
-
 TEST(ManualClock, AdvancesOnlyWhenTold) {
     ManualClock clock;
     const auto start = clock.ticks_msec();

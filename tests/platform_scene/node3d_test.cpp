@@ -123,7 +123,7 @@ TEST_F(QueueFree, HidesAtOnceAndDetachesAtFlush) {
     EXPECT_EQ(root->children().size(), 1u);
     EXPECT_TRUE(node.alive());
 
-    queue.flush();
+    queue.run();
     EXPECT_TRUE(root->children().empty());
     EXPECT_FALSE(node.alive());
     EXPECT_EQ(node.get(), nullptr);
@@ -140,7 +140,7 @@ TEST_F(QueueFree, FreesWholeSubtree) {
 
     group_handle->queue_free();
     EXPECT_FALSE(leaf->is_visible_in_tree());
-    queue.flush();
+    queue.run();
     EXPECT_FALSE(group_handle.alive());
     EXPECT_FALSE(leaf.alive());
 }
@@ -150,7 +150,7 @@ TEST_F(QueueFree, TwiceIsHarmless) {
     Handle<Node3D> node = root->make_child<Node3D>("node");
     node->queue_free();
     node->queue_free();
-    queue.flush();
+    queue.run();
     EXPECT_FALSE(node.alive());
     ASSERT_EQ(root->children().size(), 1u);
     EXPECT_EQ(root->children().front(), keep);
@@ -163,7 +163,7 @@ TEST_F(QueueFree, MovedBeforeFlushIsStillRemoved) {
     node->queue_free();
     other->add_child(node.lock());
     EXPECT_FALSE(node->is_visible_in_tree());
-    queue.flush();
+    queue.run();
     EXPECT_TRUE(other->children().empty());
     EXPECT_FALSE(node.alive());
 }

@@ -113,7 +113,7 @@ TEST_F(PopIn, EndsWhenTheNodeIsFreed) {
     tweens.scale_stages(node, {{glm::vec3(2.0f), 1.0f, Ease::linear}});
     EXPECT_EQ(tweens.active_count(), 0u);  // refused for a queued node
     node.reset();
-    queue.flush();
+    queue.run();
     tweens.advance(0.02f);
     EXPECT_EQ(tweens.active_count(), 0u);
 }

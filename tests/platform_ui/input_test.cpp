@@ -146,7 +146,7 @@ TEST(QueueFree, ControlStaysUntilTheQueueFlushesThenItsHandleIsGone) {
     tree->draw(list);
     EXPECT_TRUE(list.commands.empty());
 
-    queue.flush();
+    queue.run();
     EXPECT_TRUE(row->children().empty());
     EXPECT_FALSE(button.alive());
     EXPECT_EQ(tree->root().find_child("piece"), nullptr);
