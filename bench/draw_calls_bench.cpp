@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gfx/offscreen_gl.hpp"
+#include "platform/gfx/gl_window.hpp"
 #include "platform/gfx/renderer.hpp"
 
 namespace {
@@ -81,7 +81,7 @@ double cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-Figures measure(mb::OffscreenGl& gl, mb::Renderer& renderer, Sharing sharing, int frames) {
+Figures measure(mb::GlWindow& gl, mb::Renderer& renderer, Sharing sharing, int frames) {
     mb::Scene scene;
     build_world(scene, sharing);
     const mb::DrawList no_ui;
@@ -106,7 +106,7 @@ Figures measure(mb::OffscreenGl& gl, mb::Renderer& renderer, Sharing sharing, in
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    mb::OffscreenGl gl(kFramebuffer);
+    mb::GlWindow gl(kFramebuffer);
     mb::Renderer renderer;
     std::printf("%d boxes at %dx%d, %s, mean of %d frames\n", kBoxes, kFramebuffer.x,
                 kFramebuffer.y, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);

@@ -63,9 +63,7 @@ int run_bare() {
 int run_platform() {
     auto dir = std::filesystem::temp_directory_path() / "marbleton_bench_startup";
     std::filesystem::create_directories(dir);
-    mb::WindowOptions options;
-    options.hidden = true;
-    auto backend = std::make_unique<mb::SdlBackend>(options);
+    auto backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{{540, 960}});
     mb::Platform platform(std::move(backend), std::make_unique<mb::SystemClock>(),
                           mb::FileRoots{dir.string(), dir.string()}, mb::Platform::default_font_path());
     platform.step_frame(0.0f);

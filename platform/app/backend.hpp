@@ -28,14 +28,6 @@ public:
     virtual double seconds_now() const = 0;  // for frame deltas
 };
 
-struct WindowOptions {
-    int width = 540;
-    int height = 960;
-    const char* title = "Marbleton";
-    bool hidden = false;  // offscreen rendering for tools and render tests
-    bool vsync = true;
-};
-
 // Null backend: no window, no pixels. The viewport size is whatever the test says.
 class HeadlessBackend final : public Backend {
 public:

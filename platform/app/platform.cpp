@@ -35,7 +35,8 @@ std::string Platform::default_font_path() { return kSystemFontPath; }
 
 std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_dir) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    auto backend = std::make_unique<SdlBackend>(WindowOptions{});
+    // Portrait like a phone; the window can be resized to any shape.
+    auto backend = std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}, "Marbleton", false, true});
     return std::make_unique<Platform>(std::move(backend), std::make_unique<SystemClock>(),
                                       FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
                                       default_font_path());

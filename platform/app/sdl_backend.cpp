@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace mb {
@@ -35,57 +34,26 @@ MouseButton translate_button(Uint8 button) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(const WindowOptions& options) {
-    if (options.hidden) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
-    if (!window_) {
-        std::string error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("SDL window: " + error);
-    }
-    gl_context_ = SDL_GL_CreateContext(window_);
-    if (!gl_context_) {
-        std::string error = SDL_GetError();
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("GLES 3.0 context: " + error);
-    }
-    SDL_GL_MakeCurrent(window_, gl_context_);
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    renderer_ = std::make_unique<Renderer>();
-}
+SdlBackend::SdlBackend(const GlWindowOptions& options)
+    : window_(options),
+      renderer_(std::make_unique<Renderer>()) {}
 
 SdlBackend::~SdlBackend() {
     renderer_.reset();  // its GL objects go while the context is current
-    if (gl_context_) SDL_GL_DeleteContext(gl_context_);
-    if (window_) SDL_DestroyWindow(window_);
     SDL_StopTextInput();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 glm::ivec2 SdlBackend::viewport_size() const {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_.window(), &w, &h);
     return {w, h};
 }
 
 float SdlBackend::pixel_density() const {
     int ww = 0;
     int wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetWindowSize(window_.window(), &ww, &wh);
     return ww > 0 ? static_cast<float>(viewport_size().x) / static_cast<float>(ww) : 1.0f;
 }
 
@@ -168,7 +136,7 @@ std::optional<Image> SdlBackend::present(const Scene& scene, const DrawList& ui,
     renderer_->render(scene, ui, viewport_size());
     std::optional<Image> frame;
     if (capture) frame = renderer_->capture();
-    SDL_GL_SwapWindow(window_);
+    window_.swap();
     return frame;
 }
 

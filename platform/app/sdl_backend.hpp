@@ -7,15 +7,14 @@
 #include <string>
 
 #include "platform/app/backend.hpp"
-
-struct SDL_Window;
+#include "platform/gfx/gl_window.hpp"
 
 namespace mb {
 
 class SdlBackend final : public Backend {
 public:
     // Throws std::runtime_error when no window or GL context can be had.
-    explicit SdlBackend(const WindowOptions& options);
+    explicit SdlBackend(const GlWindowOptions& options);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -30,8 +29,7 @@ public:
 
 private:
     glm::vec2 to_drawable(float window_x, float window_y) const;
-    SDL_Window* window_ = nullptr;
-    void* gl_context_ = nullptr;
+    GlWindow window_;
     std::unique_ptr<Renderer> renderer_;
     bool left_held_ = false;
 };

@@ -41,12 +41,7 @@ TempFolder::~TempFolder() {
 GameHarness::GameHarness(HarnessOptions options) : size_(options.size) {
     std::unique_ptr<mb::Backend> backend;
     if (options.render) {
-        mb::WindowOptions window;
-        window.width = options.size.x;
-        window.height = options.size.y;
-        window.hidden = true;
-        window.vsync = false;
-        backend = std::make_unique<mb::SdlBackend>(window);
+        backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{options.size});
     } else {
         backend = std::make_unique<mb::HeadlessBackend>(options.size);
     }

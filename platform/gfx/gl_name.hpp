@@ -1,0 +1,32 @@
+#pragma once
+// Owner of one GL object name (buffer, vertex array, texture, framebuffer or renderbuffer):
+// generated on construction, deleted on destruction, movable, not copyable. release() gives
+// the name up without deleting it, for when the context is already gone.
+
+#include <epoxy/gl.h>
+
+namespace mb {
+
+enum class GlKind { buffer, vertex_array, texture, framebuffer, renderbuffer };
+
+class GlName {
+  public:
+    GlName() = default;
+    explicit GlName(GlKind kind);
+    ~GlName();
+    GlName(GlName&& other) noexcept;
+    GlName& operator=(GlName&& other) noexcept;
+    GlName(const GlName&) = delete;
+    GlName& operator=(const GlName&) = delete;
+
+    GLuint get() const { return name_; }
+    explicit operator bool() const { return name_ != 0; }
+    void release() { name_ = 0; }
+
+  private:
+    void destroy();
+    GlKind kind_ = GlKind::buffer;
+    GLuint name_ = 0;
+};
+
+}  // namespace mb

@@ -1,0 +1,87 @@
+// The frame: scene into the multisampled target (or straight into the default framebuffer),
+// resolve, then the 2D layer on the resolved picture. Shader failures surface as
+// std::runtime_error from the constructor; so does a context older than GLES 3.0.
+
+#include "platform/gfx/renderer.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "platform/gfx/gpu_resources.hpp"
+#include "platform/gfx/msaa_target.hpp"
+#include "platform/gfx/scene_pass.hpp"
+#include "platform/gfx/ui_pass.hpp"
+
+namespace mb {
+
+namespace {
+
+// Checked before any other GL object is made.
+int require_gles3() {
+    const int version = epoxy_gl_version();
+    if (epoxy_is_desktop_gl() || version < 30) {
+        throw std::runtime_error("Renderer needs a current OpenGL ES 3.0 context (found version " +
+                                 std::to_string(version) + ")");
+    }
+    return version;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    int gl_version = require_gles3();
+    GpuResources gpu;
+    ScenePass scene;
+    UiPass ui;
+    MsaaTarget msaa;
+    RenderStats stats;
+    glm::ivec2 last_size{0};
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::render(const Scene& scene, const DrawList& ui, glm::ivec2 framebuffer_size) {
+    Impl& impl = *impl_;
+    impl.stats = RenderStats{};
+    impl.last_size = framebuffer_size;
+    if (framebuffer_size.x <= 0 || framebuffer_size.y <= 0) return;
+
+    const bool multisampled = impl.msaa.bind(framebuffer_size);
+    const ScenePassResult scene_result = impl.scene.draw(scene, framebuffer_size, impl.gpu);
+    if (multisampled) impl.msaa.resolve();
+    const int ui_calls = impl.ui.draw(ui, framebuffer_size, impl.gpu);
+
+    impl.stats.scene_draw_calls = scene_result.draw_calls;
+    impl.stats.draw_calls = scene_result.draw_calls + ui_calls;
+    impl.stats.objects = scene_result.objects;
+}
+
+Image Renderer::capture() const {
+    const glm::ivec2 size = impl_->last_size;
+    if (size.x <= 0 || size.y <= 0) return {};
+    Image image(size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL rows run bottom up; images run top down.
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    std::vector<std::uint8_t> scratch(row);
+    for (int y = 0; y < size.y / 2; ++y) {
+        std::uint8_t* top = image.pixel(0, y);
+        std::uint8_t* bottom = image.pixel(0, size.y - 1 - y);
+        std::copy(top, top + row, scratch.data());
+        std::copy(bottom, bottom + row, top);
+        std::copy(scratch.begin(), scratch.end(), bottom);
+    }
+    return image;
+}
+
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+}  // namespace mb

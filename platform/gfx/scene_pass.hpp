@@ -1,0 +1,62 @@
+#pragma once
+// Draws the 3D scene into the bound framebuffer: the background gradient, then the opaque
+// objects (instanced batches, front to back, depth written), then the blended ones (back to
+// front, depth tested but not written). Without a camera only the background is drawn.
+// Flat meshes (quads) are pulled slightly towards the camera so that they win over a coplanar
+// face of a solid (the build plate over its border's top).
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/gfx/batch_plan.hpp"
+#include "platform/gfx/gl_name.hpp"
+#include "platform/gfx/gl_program.hpp"
+#include "platform/gfx/gpu_resources.hpp"
+#include "platform/gfx/scene_collect.hpp"
+
+namespace mb {
+
+struct ScenePassResult {
+    int draw_calls = 0;
+    int objects = 0;
+};
+
+class ScenePass {
+  public:
+    ScenePass();  // throws std::runtime_error when a shader fails
+    ScenePassResult draw(const Scene& scene, glm::ivec2 size, GpuResources& gpu);
+
+  private:
+    struct Frame;
+    // Locations of the uniforms set per batch.
+    struct BatchUniforms {
+        explicit BatchUniforms(const GlProgram& program);
+        GLint opaque, shininess, specular, double_sided;
+    };
+    void draw_background(const Scene& scene);
+    void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);
+    void upload_instances();
+    void set_lighting(const Frame& frame) const;
+    int draw_batches(const std::vector<Batch>& batches, bool blended, GpuResources& gpu);
+    void point_instances(std::size_t first) const;
+
+    GlProgram background_;
+    GlProgram lit_;
+    GlProgram unshaded_;
+    BatchUniforms lit_uniforms_{lit_};
+    BatchUniforms unshaded_uniforms_{unshaded_};
+    GlName empty_vertex_array_{GlKind::vertex_array};
+    GlName instance_buffer_{GlKind::buffer};
+    Material fallback_material_;
+
+    // Per-frame storage, kept to reuse its memory.
+    CollectedScene collected_;
+    std::vector<PlannedItem> opaque_items_;
+    std::vector<PlannedItem> blended_items_;
+    std::vector<Batch> opaque_batches_;
+    std::vector<Batch> blended_batches_;
+    std::vector<float> instance_data_;
+};
+
+}  // namespace mb

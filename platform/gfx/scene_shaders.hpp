@@ -1,0 +1,134 @@
+#pragma once
+// GLSL ES sources of the scene pass (the version and precision lines are added by GlProgram).
+// Mesh shading, lit unless UNSHADED is defined: ambient, one directional light and up to four
+// omni lights with Blinn-Phong highlights. Diffuse light and the omni highlights are computed
+// per vertex and the directional highlight per pixel: on a software rasteriser every
+// fragment instruction counts (four times over with multisampling), while box faces are flat,
+// so that per-vertex diffuse light is exact for the sun. Instances carry their model matrix,
+// normal matrix and base colour as vertex attributes.
+
+#include <string_view>
+
+namespace mb::scene_shaders {
+
+inline constexpr std::string_view kBackgroundVertex = R"(
+uniform vec4 u_top;
+uniform vec4 u_bottom;
+out vec4 v_color;
+void main() {
+    // One triangle covering the screen; the colour is exact at the screen's edges.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_color = mix(u_bottom, u_top, (p.y + 1.0) * 0.5);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr std::string_view kBackgroundFragment = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+inline constexpr std::string_view kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_color;
+layout(location = 8) in mat3 a_normal_matrix;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec4 v_color;
+#ifndef UNSHADED
+uniform vec3 u_camera_position;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_direction;  // where the light travels
+uniform vec3 u_sun_color;
+uniform int u_omni_count;
+uniform vec3 u_omni_position[4];
+uniform vec3 u_omni_color[4];
+uniform float u_omni_range[4];
+uniform float u_shininess;
+uniform float u_specular;
+uniform float u_double_sided;
+out vec3 v_world;
+out vec3 v_normal;
+out vec3 v_diffuse;        // ambient and all diffuse light
+out vec3 v_omni_specular;  // the sun's highlight is done per pixel
+
+float falloff(float distance, float range) {
+    float x = min(distance / range, 1.0);
+    return (1.0 - x * x) * (1.0 - x * x);
+}
+#endif
+void main() {
+    vec4 world = a_model * vec4(a_position, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_view_projection * world;
+#ifndef UNSHADED
+    vec3 n = normalize(a_normal_matrix * a_normal);
+    vec3 v = normalize(u_camera_position - world.xyz);
+    // A plane seen from behind is lit as the side that faces the camera.
+    if (u_double_sided > 0.5 && dot(n, v) < 0.0) n = -n;
+    vec3 diffuse = u_ambient + u_sun_color * max(dot(n, -u_sun_direction), 0.0);
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < u_omni_count; ++i) {
+        vec3 to_light = u_omni_position[i] - world.xyz;
+        float distance = max(length(to_light), 1e-4);
+        vec3 l = to_light / distance;
+        vec3 color = u_omni_color[i] * falloff(distance, u_omni_range[i]);
+        float ndl = dot(n, l);
+        if (ndl > 0.0) {
+            diffuse += color * ndl;
+            specular += color * (u_specular * pow(max(dot(n, normalize(l + v)), 0.0), u_shininess));
+        }
+    }
+    v_world = world.xyz;
+    v_normal = n;
+    v_diffuse = diffuse;
+    v_omni_specular = specular;
+#endif
+}
+)";
+
+// Lighting runs in linear light, taken as the square of the stored colour (gamma 2), and the
+// result goes back with a square root.
+inline constexpr std::string_view kMeshFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform float u_opaque;  // 1: the pixel's alpha becomes 1
+#ifndef UNSHADED
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_diffuse;
+in vec3 v_omni_specular;
+uniform vec3 u_camera_position;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform float u_shininess;
+uniform float u_specular;
+#endif
+out vec4 o_color;
+void main() {
+    vec4 base = v_color * texture(u_texture, v_uv);
+#ifdef UNSHADED
+    vec3 rgb = base.rgb;
+#else
+    vec3 specular = v_omni_specular;
+    if (u_specular > 0.0) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = normalize(u_camera_position - v_world);
+        float ndl = dot(n, -u_sun_direction);
+        float ndh = max(dot(n, normalize(v - u_sun_direction)), 0.0);
+        if (ndl > 0.0) specular += u_sun_color * (u_specular * pow(ndh, u_shininess));
+    }
+    vec3 rgb = sqrt(clamp(base.rgb * base.rgb * v_diffuse + specular, 0.0, 1.0));
+#endif
+    o_color = vec4(rgb, mix(base.a, 1.0, u_opaque));
+}
+)";
+
+}  // namespace mb::scene_shaders

@@ -1,0 +1,195 @@
+// The 2D pass: builds quads for the draw list, then draws them in few calls; see ui_pass.hpp.
+
+#include "platform/gfx/ui_pass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gfx/ui_shaders.hpp"
+
+namespace mb {
+
+namespace {
+
+constexpr float kEdgeMargin = 1.0f;  // rectangles grow by this so that their soft edge shows
+
+const void* offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+int to_pixel(float coordinate) {
+    return static_cast<int>(std::lround(coordinate));
+}
+
+}  // namespace
+
+// Turns commands into quads and draws (one per run of compatible commands).
+struct UiPass::Builder {
+    UiPass& pass;
+    glm::ivec2 size;
+    GpuResources& gpu;
+    bool clip_changed = false;
+
+    void operator()(const DrawRect& rect) {
+        const bool has_border = rect.border_width > 0.0f && rect.border_color.w > 0.0f;
+        if (rect.size.x <= 0.0f || rect.size.y <= 0.0f || (rect.fill.w <= 0.0f && !has_border)) {
+            return;
+        }
+        const glm::vec2 half = rect.size * 0.5f;
+        const glm::vec4 params(std::max(rect.corner_radius, 0.0f),
+                               has_border ? rect.border_width : 0.0f, 0.0f, 0.0f);
+        add_quad(rect.position - kEdgeMargin, rect.position + rect.size + kEdgeMargin,
+                 rect.position + half, half, params, rect.fill, rect.border_color, {0.0f, 0.0f},
+                 {0.0f, 0.0f}, 0);
+    }
+
+    void operator()(const DrawImage& image) {
+        if (!image.texture || image.size.x <= 0.0f || image.size.y <= 0.0f) return;
+        const GLuint texture = gpu.texture(image.texture.get(), false);
+        const glm::vec2 half = image.size * 0.5f;
+        add_quad(image.position, image.position + image.size, image.position + half, half,
+                 {0.0f, 0.0f, 1.0f, 0.0f}, image.tint, glm::vec4(0.0f), image.uv_min, image.uv_max,
+                 texture);
+    }
+
+    void operator()(const DrawClipPush& clip) {
+        PixelRect rect{to_pixel(clip.position.x), to_pixel(clip.position.y),
+                       to_pixel(clip.position.x + clip.size.x),
+                       to_pixel(clip.position.y + clip.size.y)};
+        const PixelRect outer =
+            pass.clips_.empty() ? PixelRect{0, 0, size.x, size.y} : pass.clips_.back();
+        rect.x0 = std::max(rect.x0, outer.x0);
+        rect.y0 = std::max(rect.y0, outer.y0);
+        rect.x1 = std::max(std::min(rect.x1, outer.x1), rect.x0);
+        rect.y1 = std::max(std::min(rect.y1, outer.y1), rect.y0);
+        pass.clips_.push_back(rect);
+        clip_changed = true;
+    }
+
+    void operator()(const DrawClipPop&) {
+        if (pass.clips_.empty()) return;
+        pass.clips_.pop_back();
+        clip_changed = true;
+    }
+
+    void add_quad(glm::vec2 min, glm::vec2 max, glm::vec2 centre, glm::vec2 half,
+                  const glm::vec4& params, const glm::vec4& color, const glm::vec4& border,
+                  glm::vec2 uv_min, glm::vec2 uv_max, GLuint texture) {
+        Draw& draw = draw_for(texture);
+        ++draw.quads;
+        auto corner = [&](float x, float y, float u, float v) {
+            pass.vertices_.push_back(
+                {{x, y}, glm::vec2(x, y) - centre, half, params, color, border, {u, v}});
+        };
+        corner(min.x, min.y, uv_min.x, uv_min.y);
+        corner(max.x, min.y, uv_max.x, uv_min.y);
+        corner(min.x, max.y, uv_min.x, uv_max.y);
+        corner(max.x, max.y, uv_max.x, uv_max.y);
+    }
+
+    // The current draw if it can take a quad with this texture (0: none needed), else a new one.
+    Draw& draw_for(GLuint texture) {
+        auto& draws = pass.draws_;
+        const bool texture_clash = !draws.empty() && texture != 0 && draws.back().texture != 0 &&
+                                   draws.back().texture != texture;
+        if (draws.empty() || clip_changed || texture_clash) {
+            Draw draw;
+            draw.first_quad = pass.vertices_.size() / 4;
+            draw.clipped = !pass.clips_.empty();
+            if (draw.clipped) draw.clip = pass.clips_.back();
+            draws.push_back(draw);
+            clip_changed = false;
+        }
+        if (texture != 0) draws.back().texture = texture;
+        return draws.back();
+    }
+};
+
+UiPass::UiPass() : program_("2d", ui_shaders::kVertex, ui_shaders::kFragment) {
+    program_.use();
+    glUniform1i(program_.uniform("u_texture"), 0);
+    viewport_uniform_ = program_.uniform("u_viewport");
+
+    glBindVertexArray(vertex_array_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_.get());
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto attribute = [](GLuint location, GLint components, std::size_t bytes) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, offset(bytes));
+    };
+    attribute(0, 2, offsetof(Vertex, position));
+    attribute(1, 2, offsetof(Vertex, local));
+    attribute(2, 2, offsetof(Vertex, half_size));
+    attribute(3, 4, offsetof(Vertex, params));
+    attribute(4, 4, offsetof(Vertex, color));
+    attribute(5, 4, offsetof(Vertex, border));
+    attribute(6, 2, offsetof(Vertex, uv));
+    glBindVertexArray(0);
+}
+
+int UiPass::draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu) {
+    vertices_.clear();
+    draws_.clear();
+    clips_.clear();
+    Builder builder{*this, size, gpu};
+    for (const DrawCommand& command : list.commands) std::visit(builder, command);
+    std::erase_if(draws_, [](const Draw& draw) { return draw.quads == 0; });
+    if (draws_.empty()) return 0;
+    upload(vertices_.size() / 4);
+    issue(draws_, size, gpu);
+    return static_cast<int>(draws_.size());
+}
+
+void UiPass::upload(std::size_t quads) {
+    glBindVertexArray(vertex_array_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    if (quads <= index_quads_) return;
+    index_quads_ = std::max<std::size_t>({quads, index_quads_ * 2, 256});
+    std::vector<std::uint32_t> indices;
+    indices.reserve(index_quads_ * 6);
+    for (std::uint32_t quad = 0; quad < index_quads_; ++quad) {
+        const std::uint32_t base = quad * 4;
+        indices.insert(indices.end(), {base, base + 1, base + 2, base + 2, base + 1, base + 3});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+}
+
+void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size, GpuResources& gpu) const {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    glUniform2f(viewport_uniform_, static_cast<float>(size.x), static_cast<float>(size.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vertex_array_.get());
+    for (const Draw& draw : draws) {
+        if (draw.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(draw.clip.x0, size.y - draw.clip.y1, draw.clip.x1 - draw.clip.x0,
+                      draw.clip.y1 - draw.clip.y0);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D,
+                      draw.texture != 0 ? draw.texture : gpu.texture(nullptr, false));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6), GL_UNSIGNED_INT,
+                       offset(draw.first_quad * 6 * sizeof(std::uint32_t)));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace mb

@@ -1,0 +1,62 @@
+#pragma once
+// Draws the 2D draw list over the bound framebuffer in command order, depth off, with
+// premultiplied alpha blending. Consecutive commands share a draw call until the texture of
+// an image changes or the clip changes (rectangles fit in any batch). Clips are scissor
+// rectangles in whole pixels, each intersected with the one around it; an unmatched pop is
+// ignored.
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/gfx/gl_name.hpp"
+#include "platform/gfx/gl_program.hpp"
+#include "platform/gfx/gpu_resources.hpp"
+#include "platform/ui/draw_list.hpp"
+
+namespace mb {
+
+class UiPass {
+  public:
+    UiPass();  // throws std::runtime_error when the shader fails
+    // Returns the number of draw calls.
+    int draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu);
+
+  private:
+    struct Vertex {
+        glm::vec2 position;
+        glm::vec2 local;
+        glm::vec2 half_size;
+        glm::vec4 params;
+        glm::vec4 color;
+        glm::vec4 border;
+        glm::vec2 uv;
+    };
+    struct PixelRect {  // y down, exclusive max
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    struct Draw {
+        std::size_t first_quad = 0;
+        std::size_t quads = 0;
+        GLuint texture = 0;  // 0 until an image joins
+        bool clipped = false;
+        PixelRect clip;
+    };
+    struct Builder;
+
+    void upload(std::size_t quads);
+    void issue(const std::vector<Draw>& draws, glm::ivec2 size, GpuResources& gpu) const;
+
+    GlProgram program_;
+    GLint viewport_uniform_ = -1;
+    GlName vertex_array_{GlKind::vertex_array};
+    GlName vertex_buffer_{GlKind::buffer};
+    GlName index_buffer_{GlKind::buffer};
+    std::size_t index_quads_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<Draw> draws_;
+    std::vector<PixelRect> clips_;
+};
+
+}  // namespace mb

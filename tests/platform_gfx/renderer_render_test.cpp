@@ -1,0 +1,478 @@
+// Real frames on Mesa through SDL's offscreen driver, probed pixel by pixel: lighting, blending
+// and its order, the 2D layer (rounded rectangles, images, clips), instancing and the lifetime
+// of GPU copies. Colours are compared with a tolerance of a few 8-bit steps.
+
+#include "platform/gfx/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/deferred_queue.hpp"
+#include "platform/gfx/gl_program.hpp"
+#include "platform/gfx/gl_window.hpp"
+
+namespace mb {
+namespace {
+
+constexpr int kSize = 256;
+constexpr glm::ivec2 kCentre{kSize / 2, kSize / 2};
+const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+glm::vec4 pixel_at(const Image& image, glm::ivec2 at) {
+    const std::uint8_t* p = image.pixel(at.x, at.y);
+    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+testing::AssertionResult color_near(const Image& image, glm::ivec2 at, const glm::vec3& expected,
+                                    float tolerance = 0.04f) {
+    const glm::vec4 actual = pixel_at(image, at);
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(actual[c] - expected[c]) > tolerance) {
+            return testing::AssertionFailure()
+                   << "pixel (" << at.x << ", " << at.y << ") is (" << actual.x << ", " << actual.y
+                   << ", " << actual.z << "), expected (" << expected.x << ", " << expected.y
+                   << ", " << expected.z << ")";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+struct MaterialSpec {
+    glm::vec4 albedo{1.0f};
+    bool unshaded = false;
+    bool transparent = false;
+    bool double_sided = false;
+    float roughness = 1.0f;
+    TexturePtr texture = nullptr;
+};
+
+MaterialPtr make_material(const MaterialSpec& spec) {
+    auto material = std::make_shared<Material>();
+    material->albedo = spec.albedo;
+    material->unshaded = spec.unshaded;
+    material->transparent = spec.transparent;
+    material->double_sided = spec.double_sided;
+    material->roughness = spec.roughness;
+    material->texture = spec.texture;
+    return material;
+}
+
+std::shared_ptr<MeshInstance3D> add_object(Scene& scene, MeshPtr mesh, MaterialPtr material,
+                                           const glm::vec3& position,
+                                           const glm::vec3& rotation = glm::vec3(0.0f)) {
+    auto object = scene.root->make_child<MeshInstance3D>();
+    object->mesh = std::move(mesh);
+    object->material = std::move(material);
+    object->position = position;
+    object->rotation_degrees = rotation;
+    return object;
+}
+
+void add_quad(Scene& scene, const MaterialSpec& spec, float z,
+              const glm::vec3& rotation = glm::vec3(0.0f)) {
+    add_object(scene, Mesh::quad({2.0f, 2.0f}), make_material(spec), {0.0f, 0.0f, z}, rotation);
+}
+
+// A 2-unit box whose +z face looks at the camera from 4 units away.
+void add_red_box(Scene& scene, float roughness = 1.0f) {
+    add_object(scene, Mesh::box(glm::vec3(2.0f)),
+               make_material({.albedo = {1.0f, 0.0f, 0.0f, 1.0f}, .roughness = roughness}),
+               glm::vec3(0.0f));
+}
+
+void add_sun(Scene& scene, const glm::vec3& rotation, float energy) {
+    auto sun = scene.root->make_child<DirectionalLight3D>();
+    sun->rotation_degrees = rotation;
+    sun->energy = energy;
+}
+
+void add_omni(Scene& scene, const glm::vec3& position, float range) {
+    auto omni = scene.root->make_child<OmniLight3D>();
+    omni->position = position;
+    omni->range = range;
+}
+
+TexturePtr make_texture(int width, int height, const std::vector<glm::u8vec4>& texels) {
+    Image image(width, height);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        for (int c = 0; c < 4; ++c) image.rgba[i * 4 + c] = texels[i][c];
+    }
+    return std::make_shared<Texture>(std::move(image));
+}
+
+class RendererRender : public testing::Test {
+  protected:
+    RendererRender() {
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+    }
+
+    void add_camera(const glm::vec3& position = {0.0f, 0.0f, 5.0f}) {
+        auto camera = scene.root->make_child<Camera3D>();
+        camera->position = position;
+        scene.camera = camera;
+    }
+
+    Image render() {
+        renderer.render(scene, ui, {kSize, kSize});
+        return renderer.capture();
+    }
+    int ui_draw_calls() const {
+        return renderer.stats().draw_calls - renderer.stats().scene_draw_calls;
+    }
+
+    GlWindow gl{{kSize, kSize}};
+    Renderer renderer;
+    Scene scene;
+    DrawList ui;
+};
+
+// ---- The scene ----------------------------------------------------------------------------
+
+struct SurfaceCase {
+    const char* name;
+    std::function<void(Scene&)> build;
+    glm::vec3 expected;  // at the centre of the frame
+};
+
+// Lighting adds up in linear light (the square of a stored colour) and is shown as its square
+// root; the red albedo is 1 either way. Ambient light is 0.25.
+float shown(float linear) {
+    return std::sqrt(std::min(linear, 1.0f));
+}
+
+const SurfaceCase kSurfaceCases[] = {
+    {"ambient only", [](Scene& s) { add_red_box(s); }, {shown(0.25f), 0.0f, 0.0f}},
+    {"directional light from above and in front",
+     [](Scene& s) {
+         add_red_box(s);
+         add_sun(s, {-45.0f, 0.0f, 0.0f}, 1.0f);  // travels along (0, -0.71, -0.71)
+     },
+     {shown(0.25f + 0.707f), 0.0f, 0.0f}},
+    {"matte surface has no highlight",
+     [](Scene& s) {
+         add_red_box(s, 1.0f);
+         add_sun(s, glm::vec3(0.0f), 0.5f);
+     },
+     {shown(0.75f), 0.0f, 0.0f}},
+    {"glossy surface has a modest white highlight",
+     [](Scene& s) {
+         add_red_box(s, 0.26f);
+         add_sun(s, glm::vec3(0.0f), 0.5f);
+     },
+     {shown(0.75f + 0.096f), shown(0.096f), shown(0.096f)}},
+    // Omni light is computed at the vertices: at the face's corners, 2.45 units from the light,
+    // falloff (1 - 0.61^2)^2 = 0.39 and incidence 0.82.
+    {"omni light within range, attenuated",
+     [](Scene& s) {
+         add_red_box(s);
+         add_omni(s, {0.0f, 0.0f, 3.0f}, 4.0f);
+     },
+     {shown(0.25f + 0.319f), 0.0f, 0.0f}},
+    {"omni light out of range",
+     [](Scene& s) {
+         add_red_box(s);
+         add_omni(s, {0.0f, 0.0f, 3.0f}, 1.5f);
+     },
+     {shown(0.25f), 0.0f, 0.0f}},
+    {"unshaded ignores lights",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {1.0f, 0.0f, 0.0f, 1.0f}, .unshaded = true}, 0.0f);
+         add_sun(s, glm::vec3(0.0f), 1.0f);
+     },
+     {1.0f, 0.0f, 0.0f}},
+    {"texture multiplies albedo",
+     [](Scene& s) {
+         add_quad(s,
+                  {.albedo = {1.0f, 0.5f, 1.0f, 1.0f},
+                   .unshaded = true,
+                   .texture = make_texture(1, 1, {{255, 255, 0, 255}})},
+                  0.0f);
+     },
+     {1.0f, 0.5f, 0.0f}},
+    {"back face culled",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {1.0f, 0.0f, 0.0f, 1.0f}, .unshaded = true}, 0.0f,
+                  {0.0f, 180.0f, 0.0f});
+     },
+     {0.0f, 0.0f, 0.0f}},
+    {"double-sided back face lit as seen",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {1.0f, 0.0f, 0.0f, 1.0f}, .double_sided = true}, 0.0f,
+                  {0.0f, 180.0f, 0.0f});
+         add_sun(s, glm::vec3(0.0f), 0.5f);
+     },
+     {shown(0.75f), 0.0f, 0.0f}},
+    {"blended over opaque mixes",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {1.0f, 1.0f, 1.0f, 1.0f}, .unshaded = true}, 0.0f);
+         add_quad(s, {.albedo = {0.0f, 0.0f, 1.0f, 0.5f}, .unshaded = true, .transparent = true},
+                  1.0f);
+     },
+     {0.5f, 0.5f, 1.0f}},
+    {"blended behind opaque hidden, though added first",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {0.0f, 0.0f, 1.0f, 0.5f}, .unshaded = true, .transparent = true},
+                  -1.0f);
+         add_quad(s, {.albedo = {1.0f, 1.0f, 1.0f, 1.0f}, .unshaded = true}, 0.0f);
+     },
+     {1.0f, 1.0f, 1.0f}},
+    {"blended drawn back to front, whatever the tree order",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {0.0f, 0.0f, 1.0f, 0.5f}, .unshaded = true, .transparent = true},
+                  1.0f);
+         add_quad(s, {.albedo = {1.0f, 0.0f, 0.0f, 0.5f}, .unshaded = true, .transparent = true},
+                  0.0f);
+     },
+     {0.25f, 0.0f, 0.5f}},
+    {"opaque alpha has no effect",
+     [](Scene& s) {
+         add_quad(s, {.albedo = {0.0f, 1.0f, 0.0f, 0.3f}, .unshaded = true}, 0.0f);
+     },
+     {0.0f, 1.0f, 0.0f}},
+};
+
+TEST_F(RendererRender, SurfacesAtTheCentre) {
+    for (const SurfaceCase& c : kSurfaceCases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene{};
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera();
+        c.build(scene);
+        const Image frame = render();
+        EXPECT_TRUE(color_near(frame, kCentre, c.expected));
+        EXPECT_NEAR(pixel_at(frame, kCentre).w, 1.0f, 0.01f) << "the frame stays opaque";
+    }
+}
+
+TEST_F(RendererRender, BackgroundIsAVerticalGradientAndDrawnWithoutCamera) {
+    scene.background_top = {1.0f, 0.0f, 0.0f, 1.0f};
+    scene.background_bottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    add_red_box(scene);  // no camera: not drawn
+    const Image frame = render();
+    EXPECT_TRUE(color_near(frame, {kCentre.x, 0}, {1.0f, 0.0f, 0.0f}, 0.02f));
+    EXPECT_TRUE(color_near(frame, {kCentre.x, kSize - 1}, {0.0f, 0.0f, 1.0f}, 0.02f));
+    EXPECT_TRUE(color_near(frame, kCentre, {0.5f, 0.0f, 0.5f}, 0.02f));
+    EXPECT_EQ(renderer.stats().objects, 0);
+}
+
+TEST_F(RendererRender, ASmallerFramebufferGetsItsOwnTarget) {
+    scene.background_top = {1.0f, 0.0f, 0.0f, 1.0f};
+    scene.background_bottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    render();
+    renderer.render(scene, ui, {128, 64});
+    const Image frame = renderer.capture();
+    ASSERT_EQ(frame.width, 128);
+    ASSERT_EQ(frame.height, 64);
+    EXPECT_TRUE(color_near(frame, {64, 0}, {1.0f, 0.0f, 0.0f}, 0.03f));
+    EXPECT_TRUE(color_near(frame, {64, 63}, {0.0f, 0.0f, 1.0f}, 0.03f));
+}
+
+TEST_F(RendererRender, HiddenAndQueuedObjectsAreNotDrawn) {
+    add_camera();
+    auto hidden_parent = scene.root->make_child<Node3D>();
+    hidden_parent->visible = false;
+    auto hidden = add_object(scene, Mesh::box(glm::vec3(2.0f)), make_material({.unshaded = true}),
+                             glm::vec3(0.0f));
+    hidden_parent->add_child(hidden);
+    FreeQueue queue;
+    scene.root->set_free_queue(&queue);
+    auto freed = add_object(scene, Mesh::box(glm::vec3(2.0f)), make_material({.unshaded = true}),
+                            glm::vec3(0.0f));
+    freed->queue_free();  // still in the tree until the flush
+    EXPECT_TRUE(color_near(render(), kCentre, glm::vec3(0.0f)));
+    EXPECT_EQ(renderer.stats().objects, 0);
+    queue.run();
+}
+
+TEST_F(RendererRender, EdgesAreAntialiased) {
+    add_camera();
+    add_quad(scene, {.unshaded = true}, 0.0f, {0.0f, 0.0f, 30.0f});
+    const Image frame = render();
+    int partial = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float red = pixel_at(frame, {x, y}).x;
+            if (red > 0.1f && red < 0.9f) ++partial;
+        }
+    }
+    EXPECT_GT(partial, 100) << "a tilted white square on black has soft edges";
+}
+
+// ---- Instancing ---------------------------------------------------------------------------
+
+struct InstancingCase {
+    const char* name;
+    bool own_materials;  // equal but for the base colour
+    bool own_meshes;     // separate but equal boxes
+};
+
+TEST_F(RendererRender, ObjectsThatDifferOnlyInColourShareADrawCall) {
+    const InstancingCase cases[] = {
+        {"one mesh, one material", false, false},
+        {"one mesh, a material each with its own colour", true, false},
+        {"an equal mesh each, one material", false, true},
+    };
+    for (const InstancingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene{};
+        add_camera({0.0f, 0.0f, 12.0f});
+        add_sun(scene, {-30.0f, 20.0f, 0.0f}, 1.0f);
+        MeshPtr shared_mesh = Mesh::box(glm::vec3(0.1f));
+        MaterialPtr shared_material = make_material({.roughness = 0.26f});
+        for (int i = 0; i < 1500; ++i) {
+            const glm::vec3 position(static_cast<float>(i % 50) * 0.2f - 5.0f,
+                                     static_cast<float>(i / 50) * 0.2f - 3.0f, 0.0f);
+            MaterialPtr material = shared_material;
+            if (c.own_materials) {
+                material = shared_material->duplicate();
+                material->albedo = {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.5f, 1.0f};
+            }
+            add_object(scene, c.own_meshes ? Mesh::box(glm::vec3(0.1f)) : shared_mesh, material,
+                       position);
+        }
+        render();
+        EXPECT_EQ(renderer.stats().objects, 1500);
+        EXPECT_LE(renderer.stats().scene_draw_calls, 5);
+    }
+}
+
+TEST_F(RendererRender, DifferentSurfaceSettingsDrawSeparately) {
+    add_camera();
+    MeshPtr mesh = Mesh::box(glm::vec3(0.5f));
+    add_object(scene, mesh, make_material({.roughness = 0.2f}), {-1.0f, 0.0f, 0.0f});
+    add_object(scene, mesh, make_material({.roughness = 0.8f}), {1.0f, 0.0f, 0.0f});
+    add_object(scene, mesh, make_material({.unshaded = true}), {0.0f, 1.0f, 0.0f});
+    render();
+    EXPECT_EQ(renderer.stats().scene_draw_calls, 4);  // background and three batches
+}
+
+// ---- The 2D layer -------------------------------------------------------------------------
+
+TEST_F(RendererRender, RoundedRectangleWithBorder) {
+    ui.add(DrawRect{.position = {50.0f, 50.0f},
+                    .size = {100.0f, 100.0f},
+                    .fill = {0.0f, 1.0f, 0.0f, 1.0f},
+                    .corner_radius = 30.0f,
+                    .border_color = {1.0f, 0.0f, 0.0f, 1.0f},
+                    .border_width = 6.0f});
+    const Image frame = render();
+    EXPECT_TRUE(color_near(frame, {100, 100}, {0.0f, 1.0f, 0.0f})) << "fill";
+    EXPECT_TRUE(color_near(frame, {52, 100}, {1.0f, 0.0f, 0.0f})) << "left border band";
+    EXPECT_TRUE(color_near(frame, {100, 147}, {1.0f, 0.0f, 0.0f})) << "bottom border band";
+    EXPECT_TRUE(color_near(frame, {58, 100}, {0.0f, 1.0f, 0.0f})) << "just inside the band";
+    EXPECT_TRUE(color_near(frame, {52, 52}, {0.0f, 0.0f, 0.0f})) << "outside the round corner";
+    EXPECT_TRUE(color_near(frame, {49, 100}, {0.0f, 0.0f, 0.0f})) << "outside the rectangle";
+}
+
+TEST_F(RendererRender, TranslucentRectangleBlendsOverTheScene) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    ui.add(DrawRect{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .fill = {0, 0, 0, 0.5f}});
+    EXPECT_TRUE(color_near(render(), kCentre, glm::vec3(0.5f)));
+}
+
+TEST_F(RendererRender, ImageIsTexturedAndTinted) {
+    // Rows top first: red green / blue white.
+    TexturePtr texture = make_texture(
+        2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    ui.add(DrawImage{.position = {0.0f, 0.0f}, .size = {64.0f, 64.0f}, .texture = texture});
+    ui.add(DrawImage{.position = {100.0f, 100.0f},
+                     .size = {64.0f, 64.0f},
+                     .texture = texture,
+                     .uv_min = {0.5f, 0.5f},
+                     .uv_max = {1.0f, 1.0f},
+                     .tint = {1.0f, 0.5f, 1.0f, 0.5f}});
+    Image frame = render();
+    EXPECT_TRUE(color_near(frame, {16, 16}, {1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(color_near(frame, {48, 16}, {0.0f, 1.0f, 0.0f}));
+    EXPECT_TRUE(color_near(frame, {16, 48}, {0.0f, 0.0f, 1.0f}));
+    EXPECT_TRUE(color_near(frame, {48, 48}, {1.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(color_near(frame, {132, 132}, {0.5f, 0.25f, 0.5f})) << "white, tinted, half";
+    EXPECT_EQ(ui_draw_calls(), 1);
+
+    // A changed revision is uploaded again.
+    Image& pixels = texture->edit();
+    pixels.pixel(0, 0)[0] = 0;
+    pixels.pixel(0, 0)[2] = 255;
+    frame = render();
+    EXPECT_TRUE(color_near(frame, {16, 16}, {0.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
+    const DrawRect everywhere{.size = {256.0f, 256.0f}, .fill = {1.0f, 1.0f, 1.0f, 1.0f}};
+    ui.add(DrawClipPush{.position = {0.0f, 0.0f}, .size = {128.0f, 64.0f}});  // top-left strip
+    ui.add(everywhere);
+    ui.add(DrawClipPush{.position = {100.0f, 0.0f}, .size = {100.0f, 200.0f}});
+    ui.add(DrawRect{.size = {256.0f, 256.0f}, .fill = {1.0f, 0.0f, 0.0f, 1.0f}});
+    ui.add(DrawClipPop{});
+    ui.add(DrawClipPop{});
+    ui.add(DrawClipPop{});  // unmatched: ignored
+    ui.add(DrawRect{.position = {0.0f, 200.0f}, .size = {256.0f, 56.0f}, .fill = {0, 0, 1, 1}});
+    const Image frame = render();
+    EXPECT_TRUE(color_near(frame, {10, 10}, {1.0f, 1.0f, 1.0f})) << "inside the first clip";
+    EXPECT_TRUE(color_near(frame, {110, 10}, {1.0f, 0.0f, 0.0f})) << "inside both clips";
+    EXPECT_TRUE(color_near(frame, {150, 10}, {0.0f, 0.0f, 0.0f})) << "beyond the outer clip";
+    EXPECT_TRUE(color_near(frame, {10, 100}, {0.0f, 0.0f, 0.0f})) << "below the first clip";
+    EXPECT_TRUE(color_near(frame, {150, 230}, {0.0f, 0.0f, 1.0f})) << "after the pops";
+    EXPECT_EQ(ui_draw_calls(), 3);
+}
+
+TEST_F(RendererRender, ConsecutiveCommandsBatchUntilTheTextureChanges) {
+    TexturePtr atlas = make_texture(1, 1, {{255, 255, 255, 255}});
+    TexturePtr picture = make_texture(1, 1, {{255, 0, 0, 255}});
+    for (int i = 0; i < 40; ++i) {
+        const glm::vec2 at(static_cast<float>(i % 8) * 30.0f, static_cast<float>(i / 8) * 30.0f);
+        ui.add(DrawRect{.position = at, .size = {20.0f, 20.0f}, .fill = {0, 1, 0, 1}});
+        ui.add(DrawImage{.position = at, .size = {8.0f, 8.0f}, .texture = atlas});
+    }
+    render();
+    EXPECT_EQ(ui_draw_calls(), 1);
+    ui.add(DrawImage{.position = {0.0f, 200.0f}, .size = {8.0f, 8.0f}, .texture = picture});
+    ui.add(DrawImage{.position = {20.0f, 200.0f}, .size = {8.0f, 8.0f}, .texture = atlas});
+    render();
+    EXPECT_EQ(ui_draw_calls(), 3);
+}
+
+// ---- Errors and lifetime ------------------------------------------------------------------
+
+TEST_F(RendererRender, ShaderErrorsThrowWithTheProgramName) {
+    try {
+        GlProgram program("broken test program", "void main() { gl_Position = nothing; }",
+                          "out vec4 c; void main() { c = vec4(1.0); }");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("broken test program"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("vertex"), std::string::npos);
+    }
+}
+
+// Meshes and textures outlive the renderer and its context, and are drawn again by the next.
+TEST(RendererLifetime, GpuCopiesSurviveTheirRendererAndAreMadeAgainByTheNext) {
+    MeshPtr mesh = Mesh::quad({2.0f, 2.0f});
+    MaterialPtr material =
+        make_material({.unshaded = true, .texture = make_texture(1, 1, {{0, 255, 0, 255}})});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GlWindow gl{{kSize, kSize}};
+        Renderer renderer;
+        Scene scene;
+        auto camera = scene.root->make_child<Camera3D>();
+        camera->position = {0.0f, 0.0f, 5.0f};
+        scene.camera = camera;
+        add_object(scene, mesh, material, glm::vec3(0.0f));
+        renderer.render(scene, DrawList{}, {kSize, kSize});
+        EXPECT_TRUE(color_near(renderer.capture(), kCentre, {0.0f, 1.0f, 0.0f}));
+    }
+    mesh.reset();  // no context is current any more: must not touch GL
+    material.reset();
+}
+
+}  // namespace
+}  // namespace mb
