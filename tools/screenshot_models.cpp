@@ -1,7 +1,8 @@
 // Plays every catalogue model to completion on the offscreen GL driver and writes a
 // screenshot of each finished model, plus one of level 1 mid-build.
 //
-//   screenshot_models [output folder] [width height]   (default docs/screenshots, 540 960)
+//   screenshot_models [output folder] [width height [midbuild]]
+//   (default docs/screenshots, 540 960; with "midbuild" only the mid-build pictures)
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,19 +43,32 @@ int main(int argc, char** argv) {
     const std::string suffix = "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y);
 
     bool ok = true;
+    // Mid-build on the two tray styles: level 1 after two steps, and the city block with a
+    // piece picked on expert (the tray then shows every type in every colour).
+    for (const char* difficulty : {"medium", "expert"}) {
+        GameHarness harness(options);
+        marbleton::Main& game = harness.game();
+        game._set_difficulty(difficulty);
+        game._start_level(std::string(difficulty) == "medium" ? 1 : 11, true);
+        harness.step_frame();
+        for (int i = 0; i < 2; ++i) {
+            harness.tap_fraction(0.5f, 0.45f);
+            harness.step_frame(0.4f);
+        }
+        // On expert a pick waits for its tap, so the selection shows; on medium it would snap.
+        const marbleton::GhostEntry* next = game._next_unplaced_ghost();
+        if (next && std::string(difficulty) == "expert") {
+            harness.press_tray(marbleton::Main::_tray_key(next->data->type, next->data->color));
+        }
+        ok &= save(settle_and_capture(harness), out / ("midbuild_" + std::string(difficulty) + suffix + ".png"));
+    }
+    if (argc > 4) return ok ? 0 : 1;  // a fourth argument: the mid-build pictures only
+
     for (int level = 1; level <= 15; ++level) {
         GameHarness harness(options);
         marbleton::Main& game = harness.game();
         game._start_level(level, true);
         harness.step_frame();
-        if (level == 1) {
-            // Mid-build: two steps placed, the third step's ghosts waiting.
-            for (int i = 0; i < 2; ++i) {
-                harness.tap_fraction(0.5f, 0.45f);
-                harness.step_frame(0.4f);
-            }
-            ok &= save(settle_and_capture(harness), out / ("level01_midbuild" + suffix + ".png"));
-        }
         harness.play_to_completion();
         if (level == 1) ok &= save(settle_and_capture(harness), out / ("level01_complete" + suffix + ".png"));
         // The finished model itself, without the panel in front of it.
