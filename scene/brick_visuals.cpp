@@ -12,6 +12,8 @@ constexpr float kBodyRoughness = 0.26f;
 constexpr float kGhostAlpha = 0.42f;
 constexpr float kGhostStudAlpha = 0.55f;
 constexpr float kSlopeTiltDegrees = 18.0f;
+// Dark face edges make neighbouring bricks of one colour read as separate bricks.
+constexpr float kBodyEdgeShade = 0.32f;
 constexpr float kFocusScale = 1.06f;
 // The next ghost stays this much more opaque than the common pulse, so it stands out while
 // every ghost keeps breathing in phase.
@@ -50,6 +52,7 @@ BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std
     } else {
         material->albedo = rgba;
     }
+    material->edge_shade = kBodyEdgeShade;
     body->material = material;
 
     if (!starts_with(type, "tile") && type != "slope") {
@@ -58,6 +61,7 @@ BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std
                 auto stud = std::make_shared<mb::MeshInstance3D>("Stud");
                 stud->mesh = mb::Mesh::cylinder(BRICK_UNIT * 0.16f, BRICK_UNIT * 0.16f, STUD_HEIGHT);
                 stud->material = material->duplicate();
+                stud->material->edge_shade = 0.0f;  // a cylinder's seam is no edge
                 if (ghost) stud->material->albedo.w = kGhostStudAlpha;
                 stud->position = {-width / 2.0f + (static_cast<float>(i) + 0.5f) * BRICK_UNIT,
                                   height / 2.0f + STUD_HEIGHT / 2.0f,

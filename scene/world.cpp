@@ -58,11 +58,10 @@ void Main::_build_world() {
     plate->rotation_degrees = {-90.0f, 0.0f, 0.0f};
     plate->mesh = mb::Mesh::quad({8.0f, 8.0f});
     plate->material = lit_material({0.28f, 0.52f, 0.32f, 1.0f});
-    plate->material->depth_offset = -1.0f;
     _add_build_plate_studs();
 
-    // The border's top face shares height 0 with the plate; the plate's material pulls it
-    // toward the camera in the depth test so the two never fight.
+    // The border's top face shares height 0 with the plate; the renderer draws flat meshes
+    // with a depth offset toward the camera, so the plate wins and the two never fight.
     auto* border = add_named<mb::MeshInstance3D>(build_root, "");
     border->position = {0.0f, -0.04f, 0.0f};
     border->mesh = mb::Mesh::box({8.2f, 0.08f, 8.2f});

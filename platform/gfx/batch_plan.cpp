@@ -14,8 +14,8 @@ bool key_less(const BatchKey& a, const BatchKey& b) {
     std::less<const void*> before;
     if (a.geometry != b.geometry) return before(a.geometry, b.geometry);
     if (a.texture != b.texture) return before(a.texture, b.texture);
-    return std::tie(a.unshaded, a.double_sided, a.roughness) <
-           std::tie(b.unshaded, b.double_sided, b.roughness);
+    return std::tie(a.unshaded, a.double_sided, a.roughness, a.edge_shade) <
+           std::tie(b.unshaded, b.double_sided, b.roughness, b.edge_shade);
 }
 
 // Batches over runs of equal keys.

@@ -21,6 +21,7 @@ struct BatchKey {
     bool unshaded = false;
     bool double_sided = false;
     float roughness = 1.0f;
+    float edge_shade = 0.0f;
 
     bool operator==(const BatchKey&) const = default;
 };

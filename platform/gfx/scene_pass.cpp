@@ -124,7 +124,7 @@ void ScenePass::plan(std::vector<DrawItem>& items, bool blended, GpuResources& g
     for (const DrawItem& item : items) {
         const Material& material = *item.material;
         BatchKey key{&gpu.mesh(*item.mesh), material.texture.get(), material.unshaded,
-                     material.double_sided, material.roughness};
+                     material.double_sided, material.roughness, material.edge_shade};
         planned.push_back({key, item.depth, item.model, material.albedo});
     }
     batches = blended ? plan_blended_batches(planned) : plan_opaque_batches(planned);
@@ -176,7 +176,8 @@ ScenePass::BatchUniforms::BatchUniforms(const GlProgram& program)
     : opaque(program.uniform("u_opaque")),
       shininess(program.uniform("u_shininess")),
       specular(program.uniform("u_specular")),
-      double_sided(program.uniform("u_double_sided")) {}
+      double_sided(program.uniform("u_double_sided")),
+      edge_shade(program.uniform("u_edge_shade")) {}
 
 int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, GpuResources& gpu) {
     int calls = 0;
@@ -189,6 +190,7 @@ int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, Gpu
         glUniform1f(uniforms.shininess, shininess_for(batch.key.roughness));
         glUniform1f(uniforms.specular, specular_for(batch.key.roughness));
         glUniform1f(uniforms.double_sided, batch.key.double_sided ? 1.0f : 0.0f);
+        glUniform1f(uniforms.edge_shade, batch.key.edge_shade);
         if (batch.key.double_sided) {
             glDisable(GL_CULL_FACE);
         } else {

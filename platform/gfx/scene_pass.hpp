@@ -32,7 +32,7 @@ class ScenePass {
     // Locations of the uniforms set per batch.
     struct BatchUniforms {
         explicit BatchUniforms(const GlProgram& program);
-        GLint opaque, shininess, specular, double_sided;
+        GLint opaque, shininess, specular, double_sided, edge_shade;
     };
     void draw_background(const Scene& scene);
     void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);

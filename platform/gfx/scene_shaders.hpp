@@ -109,6 +109,7 @@ uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 uniform float u_shininess;
 uniform float u_specular;
+uniform float u_edge_shade;
 #endif
 out vec4 o_color;
 void main() {
@@ -126,6 +127,11 @@ void main() {
         if (ndl > 0.0) specular += u_sun_color * (u_specular * pow(ndh, u_shininess));
     }
     vec3 rgb = sqrt(clamp(base.rgb * base.rgb * v_diffuse + specular, 0.0, 1.0));
+    if (u_edge_shade > 0.0) {
+        // Distance to the face's nearest edge in pixels, from the texture coordinates.
+        vec2 to_edge = min(v_uv, 1.0 - v_uv) / max(fwidth(v_uv), vec2(1e-5));
+        rgb *= 1.0 - u_edge_shade * (1.0 - smoothstep(0.5, 1.8, min(to_edge.x, to_edge.y)));
+    }
 #endif
     o_color = vec4(rgb, mix(base.a, 1.0, u_opaque));
 }

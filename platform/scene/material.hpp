@@ -17,9 +17,9 @@ struct Material {
     bool unshaded = false;    // no lighting: albedo (x texture) as is
     bool double_sided = false;
     float roughness = 1.0f;   // 0 glossy .. 1 matte
-    // Polygon offset in depth units: negative pulls the surface toward the camera, so a
-    // surface coplanar with another (a plate on its border) wins the depth test.
-    float depth_offset = 0.0f;
+    // Darkens each face toward its edges (by face texture coordinates, about a pixel and a
+    // half wide) by this fraction: box faces read as separate faces and bricks as bricks.
+    float edge_shade = 0.0f;
 
     std::shared_ptr<Material> duplicate() const { return std::make_shared<Material>(*this); }
 };

@@ -314,6 +314,22 @@ struct InstancingCase {
     bool own_meshes;     // separate but equal boxes
 };
 
+TEST_F(RendererRender, EdgeShadeDarkensOnlyTheFaceBorder) {
+    add_camera();
+    auto material = make_material({.albedo = {1.0f, 1.0f, 1.0f, 1.0f}, .unshaded = false});
+    material->edge_shade = 0.5f;
+    add_object(scene, Mesh::box(glm::vec3(2.0f)), material, glm::vec3(0.0f));
+    const Image image = render();
+    // The box's front face spans the middle of the frame; find its left edge on the centre row.
+    int edge = 0;
+    while (edge < kCentre.x && pixel_at(image, {edge, kCentre.y}).x < 0.05f) ++edge;
+    ASSERT_LT(edge, kCentre.x);
+    const float border = pixel_at(image, {edge + 1, kCentre.y}).x;
+    const float inside = pixel_at(image, {edge + 8, kCentre.y}).x;
+    EXPECT_NEAR(inside, pixel_at(image, kCentre).x, 0.02f);
+    EXPECT_LT(border, inside * 0.8f);
+}
+
 TEST_F(RendererRender, ObjectsThatDifferOnlyInColourShareADrawCall) {
     const InstancingCase cases[] = {
         {"one mesh, one material", false, false},
