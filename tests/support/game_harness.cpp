@@ -158,7 +158,7 @@ void GameHarness::play_to_completion(float seconds_between_taps) {
         glm::vec2 target = screen_of(next->node.root->global_position());
         target.y = std::clamp(target.y, 0.15f * static_cast<float>(size_.y), 0.70f * static_cast<float>(size_.y));
         tap(target);
-        step_frame(seconds_between_taps);
+        if (!game_->level_completed) step_frame(seconds_between_taps);
     }
 }
 
