@@ -45,8 +45,10 @@ void report_city_block_draw_calls() {
     h.step_frame();
     const mb::RenderStats* stats = h.platform().backend().render_stats();
     if (stats) {
-        std::printf("city_block rendered at 540x960: %d draw calls per frame (%d for the scene, %d mesh objects)\n",
-                    stats->draw_calls, stats->scene_draw_calls, stats->objects);
+        std::printf(
+            "city_block rendered at 540x960: %d draw calls per frame (%d for the scene, %d mesh "
+            "objects)\n",
+            stats->draw_calls, stats->scene_draw_calls, stats->objects);
     }
 }
 

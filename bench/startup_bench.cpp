@@ -45,7 +45,8 @@ int run_bare() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow("bare", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return 1;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) return 1;
@@ -65,7 +66,8 @@ int run_platform() {
     std::filesystem::create_directories(dir);
     auto backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{{540, 960}});
     mb::Platform platform(std::move(backend), std::make_unique<mb::SystemClock>(),
-                          mb::FileRoots{dir.string(), dir.string()}, mb::Platform::default_font_path());
+                          mb::FileRoots{dir.string(), dir.string()},
+                          mb::Platform::default_font_path());
     platform.step_frame(0.0f);
     glFinish();
     std::printf("%.3f %ld\n", monotonic_ms(), peak_rss_kib());
@@ -126,8 +128,9 @@ int main(int argc, char** argv) {
             }
             samples.push_back(s);
         }
-        std::sort(samples.begin(), samples.end(),
-                  [](const Sample& a, const Sample& b) { return a.first_frame_ms < b.first_frame_ms; });
+        std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+            return a.first_frame_ms < b.first_frame_ms;
+        });
         long peak = 0;
         for (const Sample& s : samples) peak = std::max(peak, s.peak_kib);
         std::printf("%-10s %22.1f %16.1f\n", mode, samples[kRuns / 2].first_frame_ms,

@@ -10,7 +10,9 @@ namespace {
 
 const std::vector<BrickDef> kNoBricks;
 
-std::string model_title(const ModelDef& model) { return model.title.value_or("Model"); }
+std::string model_title(const ModelDef& model) {
+    return model.title.value_or("Model");
+}
 
 }  // namespace
 
@@ -79,7 +81,8 @@ void Main::_spawn_step_ghosts() {
 }
 
 const std::vector<BrickDef>& Main::_current_step_bricks() const {
-    if (current_step_index < 0 || current_step_index >= static_cast<int>(current_model.steps.size())) {
+    if (current_step_index < 0 ||
+        current_step_index >= static_cast<int>(current_model.steps.size())) {
         return kNoBricks;
     }
     return current_model.steps[static_cast<std::size_t>(current_step_index)].bricks;
@@ -150,7 +153,8 @@ void Main::_place_brick_at_ghost(GhostEntry* ghost, bool direct_build, bool casc
     selected_tray_key.clear();
     _register_successful_snap(brick, direct_build, cascade_build);
 
-    const int cascade_count = cascade_build ? 0 : _try_combo_cascade(_tray_key(brick.type, brick.color));
+    const int cascade_count =
+        cascade_build ? 0 : _try_combo_cascade(_tray_key(brick.type, brick.color));
     if (cascade_count > 0) {
         char text[64];
         std::snprintf(text, sizeof text, "Combo Cascade! +%d bonus snaps", cascade_count);
@@ -210,9 +214,8 @@ int Main::_stars_for(int penalty, int mistakes) {
 void Main::_complete_level() {
     level_completed = true;
     _mark_level_completed(current_level);
-    if (!current_model.id.empty() &&
-        std::find(completed_models.begin(), completed_models.end(), current_model.id) ==
-            completed_models.end()) {
+    if (!current_model.id.empty() && std::find(completed_models.begin(), completed_models.end(),
+                                               current_model.id) == completed_models.end()) {
         completed_models.push_back(current_model.id);
     }
     if (current_level >= highest_level) highest_level = current_level + 1;
@@ -243,7 +246,8 @@ void Main::_show_completed_level_state() {
     _play_completion_reveal();
     if (complete_title_label) complete_title_label->text = "Already Built";
     if (complete_body_label) {
-        complete_body_label->text = model_title(current_model) + " is complete.\nTap Restart to rebuild.";
+        complete_body_label->text =
+            model_title(current_model) + " is complete.\nTap Restart to rebuild.";
     }
     if (complete_panel) complete_panel->visible = true;
     _update_ui();

@@ -20,7 +20,9 @@ int level_number_of(const std::string& entry) {
 
 }  // namespace
 
-std::string Main::_completed_key(int level_num) { return std::to_string(level_num); }
+std::string Main::_completed_key(int level_num) {
+    return std::to_string(level_num);
+}
 
 bool Main::_is_level_completed(int level_num) const {
     return std::any_of(completed_level_ids.begin(), completed_level_ids.end(),
@@ -34,7 +36,9 @@ void Main::_mark_level_completed(int level_num) {
     if (!_is_level_completed(level_num)) completed_level_ids.push_back(_completed_key(level_num));
 }
 
-void Main::_on_restart_pressed() { _start_level(current_level, true); }
+void Main::_on_restart_pressed() {
+    _start_level(current_level, true);
+}
 
 void Main::_on_previous_pressed() {
     if (current_level > 1) _start_level(current_level - 1);

@@ -22,7 +22,8 @@ std::vector<TrayItem> Main::_needed_tray_items() const {
     std::vector<TrayItem> own;
     for (const BrickDef& brick : bricks) {
         const std::string key = _tray_key(brick.type, brick.color);
-        auto found = std::find_if(own.begin(), own.end(), [&](const TrayItem& i) { return i.key == key; });
+        auto found =
+            std::find_if(own.begin(), own.end(), [&](const TrayItem& i) { return i.key == key; });
         if (found != own.end()) {
             found->count += 1;
         } else {
@@ -37,7 +38,8 @@ std::vector<TrayItem> Main::_needed_tray_items() const {
                 const std::string name = color.name;
                 if (name == "transparent" || name == piece.color) continue;
                 const std::string key = _tray_key(piece.type, name);
-                if (!has_key(items, key)) items.push_back(TrayItem{piece.type, name, key, false, 1});
+                if (!has_key(items, key))
+                    items.push_back(TrayItem{piece.type, name, key, false, 1});
             }
         }
         return items;
@@ -79,7 +81,8 @@ void Main::_try_auto_snap() {
     GhostEntry* ghost = _next_unplaced_ghost();
     if (!ghost) return;
     if (selected_tray_key != _tray_key(ghost->data->type, ghost->data->color)) {
-        _charge_wrong_pick(kWrongTrayPickPenalty, "That piece does not fit the next blueprint spot.", 1.2f);
+        _charge_wrong_pick(kWrongTrayPickPenalty,
+                           "That piece does not fit the next blueprint spot.", 1.2f);
         return;
     }
     if (difficulty == "hard" || difficulty == "expert") {
@@ -101,7 +104,8 @@ void Main::_try_place_at_screen(glm::vec2 screen_pos) {
 }
 
 void Main::_set_difficulty(const std::string& value) {
-    if (std::find(DIFFICULTY_OPTIONS.begin(), DIFFICULTY_OPTIONS.end(), value) == DIFFICULTY_OPTIONS.end()) {
+    if (std::find(DIFFICULTY_OPTIONS.begin(), DIFFICULTY_OPTIONS.end(), value) ==
+        DIFFICULTY_OPTIONS.end()) {
         return;
     }
     difficulty = value;
@@ -111,7 +115,8 @@ void Main::_set_difficulty(const std::string& value) {
 
 std::string capitalize_first(const std::string& id) {
     std::string text = id;
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
 

@@ -23,9 +23,10 @@ void Main::_on_undo_pressed() {
 
     if (entry.solid.root.alive()) {
         auto root = entry.solid.root.lock();
-        solid_bricks.erase(std::remove_if(solid_bricks.begin(), solid_bricks.end(),
-                                          [&](const BrickVisual& v) { return v.root == entry.solid.root; }),
-                           solid_bricks.end());
+        solid_bricks.erase(
+            std::remove_if(solid_bricks.begin(), solid_bricks.end(),
+                           [&](const BrickVisual& v) { return v.root == entry.solid.root; }),
+            solid_bricks.end());
         root->queue_free();
     }
     if (entry.ghost) {

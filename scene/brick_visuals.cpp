@@ -19,9 +19,13 @@ constexpr float kFocusScale = 1.06f;
 // every ghost keeps breathing in phase.
 constexpr float kFocusAlphaLift = 0.2f;
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
-float pulse_alpha(float time) { return 0.38f + 0.14f * std::sin(4.2f * time); }
+float pulse_alpha(float time) {
+    return 0.38f + 0.14f * std::sin(4.2f * time);
+}
 
 }  // namespace
 
@@ -59,7 +63,8 @@ BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std
         for (int i = 0; i < cells_w; ++i) {
             for (int k = 0; k < cells_d; ++k) {
                 auto stud = std::make_shared<mb::MeshInstance3D>("Stud");
-                stud->mesh = mb::Mesh::cylinder(BRICK_UNIT * 0.16f, BRICK_UNIT * 0.16f, STUD_HEIGHT);
+                stud->mesh =
+                    mb::Mesh::cylinder(BRICK_UNIT * 0.16f, BRICK_UNIT * 0.16f, STUD_HEIGHT);
                 stud->material = material->duplicate();
                 stud->material->edge_shade = 0.0f;  // a cylinder's seam is no edge
                 if (ghost) stud->material->albedo.w = kGhostStudAlpha;
@@ -107,14 +112,14 @@ void Main::_update_ghost_focus() {
         if (!ghost->node.present()) continue;
         const bool is_next = ghost->order_index == next_order;
         if (ghost->node.material) ghost->node.material->albedo.w = is_next ? 0.68f : 0.36f;
-        if (auto body = ghost->node.body.lock()) body->scale = glm::vec3(is_next ? kFocusScale : 1.0f);
+        if (auto body = ghost->node.body.lock())
+            body->scale = glm::vec3(is_next ? kFocusScale : 1.0f);
     }
 }
 
 void Main::_start_pop_in(const BrickVisual& solid) {
-    platform_.tweens().scale_stages(
-        solid.root, {{glm::vec3(1.12f), 0.11f, mb::Ease::back_in_out},
-                     {glm::vec3(1.0f), 0.10f, mb::Ease::linear}});
+    platform_.tweens().scale_stages(solid.root, {{glm::vec3(1.12f), 0.11f, mb::Ease::back_in_out},
+                                                 {glm::vec3(1.0f), 0.10f, mb::Ease::linear}});
 }
 
 }  // namespace marbleton

@@ -41,7 +41,8 @@ void Main::_build_world() {
     camera->position = {0.0f, 3.2f, 7.5f};
     camera->rotation_degrees = {-22.0f, 0.0f, 0.0f};
     camera->fov_degrees = 48.0f;
-    scene.camera = mb::Handle<mb::Camera3D>(std::static_pointer_cast<mb::Camera3D>(camera->shared_from_this()));
+    scene.camera = mb::Handle<mb::Camera3D>(
+        std::static_pointer_cast<mb::Camera3D>(camera->shared_from_this()));
 
     background_quad = add_named<mb::MeshInstance3D>(world, "LevelImageBackground");
     background_quad->position = {0.0f, 2.0f, -2.5f};
@@ -118,7 +119,9 @@ void Main::_play_completion_reveal() {
 
 // A level start or the showroom ends a running reveal, so that a picture never fades in
 // during play.
-void Main::_stop_completion_reveal() { ++reveal_serial; }
+void Main::_stop_completion_reveal() {
+    ++reveal_serial;
+}
 
 void Main::_set_background_alpha(float alpha) {
     if (background_material) background_material->albedo = {1.0f, 1.0f, 1.0f, alpha};

@@ -72,7 +72,7 @@ inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "h
 inline constexpr const char* QL_APP_LABEL = "Marbleton";
 
 class Main {
-public:
+  public:
     explicit Main(mb::Platform& platform);
     mb::Platform& platform() { return platform_; }
 
@@ -244,7 +244,7 @@ public:
     void _style_action_button(mb::Button* button, glm::vec4 fill, glm::vec4 border);
     static mb::StyleBox _make_style(glm::vec4 fill, int radius, glm::vec4 border, int border_width);
 
-private:
+  private:
     mb::Platform& platform_;
 };
 

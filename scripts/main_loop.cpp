@@ -14,7 +14,9 @@ void Main::on_start() {
     platform_.call_deferred([this] { _finish_startup(); });
 }
 
-void Main::_finish_startup() { _start_level(current_level); }
+void Main::_finish_startup() {
+    _start_level(current_level);
+}
 
 void Main::on_frame(float delta) {
     _update_message_timer(delta);
@@ -58,6 +60,8 @@ void Main::_end_build_action() {
     platform_.call_deferred([this] { _unlock_build_action(); });
 }
 
-void Main::_unlock_build_action() { build_action_locked = false; }
+void Main::_unlock_build_action() {
+    build_action_locked = false;
+}
 
 }  // namespace marbleton

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     options.render = true;
     if (argc > 3) options.size = {std::atoi(argv[2]), std::atoi(argv[3])};
     std::filesystem::create_directories(out);
-    const std::string suffix = "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y);
+    const std::string suffix =
+        "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y);
 
     bool ok = true;
     // Mid-build on the two tray styles: level 1 after two steps, and the city block with a
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         if (next && std::string(difficulty) == "expert") {
             harness.press_tray(marbleton::Main::_tray_key(next->data->type, next->data->color));
         }
-        ok &= save(settle_and_capture(harness), out / ("midbuild_" + std::string(difficulty) + suffix + ".png"));
+        ok &= save(settle_and_capture(harness),
+                   out / ("midbuild_" + std::string(difficulty) + suffix + ".png"));
     }
     if (argc > 4) return ok ? 0 : 1;  // a fourth argument: the mid-build pictures only
 
@@ -70,12 +72,14 @@ int main(int argc, char** argv) {
         game._start_level(level, true);
         harness.step_frame();
         harness.play_to_completion();
-        if (level == 1) ok &= save(settle_and_capture(harness), out / ("level01_complete" + suffix + ".png"));
+        if (level == 1)
+            ok &= save(settle_and_capture(harness), out / ("level01_complete" + suffix + ".png"));
         // The finished model itself, without the panel in front of it.
         game.complete_panel->visible = false;
         game.message_panel->visible = false;
         char name[64];
-        std::snprintf(name, sizeof name, "level%02d_%s%s.png", level, game.current_model.id.c_str(), suffix.c_str());
+        std::snprintf(name, sizeof name, "level%02d_%s%s.png", level, game.current_model.id.c_str(),
+                      suffix.c_str());
         ok &= save(settle_and_capture(harness), out / name);
     }
     return ok ? 0 : 1;

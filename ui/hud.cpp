@@ -15,8 +15,8 @@ T* add(mb::Control* parent, Args&&... args) {
     return parent->make_child<T>(std::forward<Args>(args)...).get();
 }
 
-mb::Label* add_label(mb::Control* parent, const std::string& text, float font_size,
-                     glm::vec4 color, const std::string& name) {
+mb::Label* add_label(mb::Control* parent, const std::string& text, float font_size, glm::vec4 color,
+                     const std::string& name) {
     auto* label = add<mb::Label>(parent, text, name);
     label->font_size = font_size;
     label->font_color = color;
@@ -50,8 +50,8 @@ void Main::_build_ui() {
     ui_root = root;
 
     // HUD: title, step line and tagline; presses fall through to the 3D view.
-    hud_panel = add_panel(root, "HUD", {0.03f, 0.012f, 0.97f, 0.115f}, _make_style(BG_DARK, 18, ACCENT, 2),
-                          mb::MouseFilter::pass);
+    hud_panel = add_panel(root, "HUD", {0.03f, 0.012f, 0.97f, 0.115f},
+                          _make_style(BG_DARK, 18, ACCENT, 2), mb::MouseFilter::pass);
     auto* hud_stack = add<mb::VBox>(hud_panel, "HudStack");
     hud_stack->set_full_rect();
     hud_stack->set_offsets(10.0f, 6.0f, -10.0f, -6.0f);
@@ -62,17 +62,19 @@ void Main::_build_ui() {
     step_label = add_label(hud_stack, "", 15.0f, TEXT_SECONDARY, "StepLabel");
     tagline_label = add_label(hud_stack, "Snap it together.", 15.0f, TEXT_PRIMARY, "TaglineLabel");
 
+    _build_tray_panel(root);
+    _build_bottom_bar(root);
+    _build_complete_panel();
+    _build_showroom_back_panel();
+
+    // The toast comes last so that it is drawn over every panel, menus included: the outcome
+    // of a menu action must be seen. Its band overlaps none of the panels of play.
     message_panel = add_panel(root, "Message", {0.06f, 0.118f, 0.94f, 0.155f},
                               _make_style(BG_MID, 12, ACCENT, 1), mb::MouseFilter::pass);
     message_panel->visible = false;
     message_label = add_label(message_panel, "", 15.0f, TEXT_PRIMARY, "MessageLabel");
     message_label->set_full_rect();
     message_label->set_offsets(8.0f, 0.0f, -8.0f, 0.0f);
-
-    _build_tray_panel(root);
-    _build_bottom_bar(root);
-    _build_complete_panel();
-    _build_showroom_back_panel();
 }
 
 void Main::_build_tray_panel(mb::Control* root) {
@@ -118,9 +120,9 @@ void Main::_build_bottom_bar(mb::Control* root) {
         const char* text;
         mb::Button** field;
     };
-    const Entry entries[] = {{"Prev", &previous_button},   {"Restart", &restart_button},
-                             {"Next", &next_button},       {"Showroom", &showroom_button},
-                             {"Packs", &packs_button},     {"Gallery", &gallery_button},
+    const Entry entries[] = {{"Prev", &previous_button},  {"Restart", &restart_button},
+                             {"Next", &next_button},      {"Showroom", &showroom_button},
+                             {"Packs", &packs_button},    {"Gallery", &gallery_button},
                              {"Account", &account_button}};
     for (const Entry& entry : entries) {
         auto button = _make_button(entry.text);
@@ -146,20 +148,22 @@ void Main::_update_ui() {
     const int placed = _placed_count();
     char line[160];
     if (level_completed) {
-        std::snprintf(line, sizeof line, "Level %d \u2022 Complete \u2022 Score %d", current_level, level_score);
+        std::snprintf(line, sizeof line, "Level %d \u2022 Complete \u2022 Score %d", current_level,
+                      level_score);
         if (step_label) step_label->text = line;
-        std::snprintf(line, sizeof line, "Best combo x%d \u2022 Perfect steps %d/%d", best_combo_count,
-                      perfect_step_count, total_steps);
+        std::snprintf(line, sizeof line, "Best combo x%d \u2022 Perfect steps %d/%d",
+                      best_combo_count, perfect_step_count, total_steps);
         if (tagline_label) tagline_label->text = line;
     } else {
-        std::snprintf(line, sizeof line, "Step %d/%d \u2022 %d/%d bricks", step_num, total_steps, placed,
-                      std::max(1, total_level_bricks));
+        std::snprintf(line, sizeof line, "Step %d/%d \u2022 %d/%d bricks", step_num, total_steps,
+                      placed, std::max(1, total_level_bricks));
         if (step_label) step_label->text = line;
         std::snprintf(line, sizeof line, "Score %d \u2022 Combo x%d \u2022 Penalty %d", level_score,
                       combo_count, level_penalty);
         if (tagline_label) tagline_label->text = line;
     }
-    if (tray_title_label) tray_title_label->text = format_int("Blueprint Tray \u2022 Step %d", step_num);
+    if (tray_title_label)
+        tray_title_label->text = format_int("Blueprint Tray \u2022 Step %d", step_num);
     if (undo_button) undo_button->disabled = undo_stack.empty() || level_completed;
     if (quick_snap_button) quick_snap_button->disabled = level_completed || !_next_unplaced_ghost();
 }

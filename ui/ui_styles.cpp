@@ -13,7 +13,8 @@ constexpr float kButtonMinHeight = 44.0f;
 constexpr float kButtonFontSize = 17.0f;
 
 mb::StyleBox look(glm::vec4 fill, glm::vec4 border) {
-    return Main::_make_style(fill, static_cast<int>(kButtonRadius), border, static_cast<int>(kButtonBorder));
+    return Main::_make_style(fill, static_cast<int>(kButtonRadius), border,
+                             static_cast<int>(kButtonBorder));
 }
 
 // Normal, hover and pressed looks and the text colour; the disabled look is left alone.

@@ -15,7 +15,7 @@
 namespace mb {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Appends the events that arrived since the last call; false once the user closed the app.
     virtual bool poll_events(std::vector<InputEvent>& out) = 0;
@@ -30,7 +30,7 @@ public:
 
 // Null backend: no window, no pixels. The viewport size is whatever the test says.
 class HeadlessBackend final : public Backend {
-public:
+  public:
     explicit HeadlessBackend(glm::ivec2 size) : size_(size) {}
     bool poll_events(std::vector<InputEvent>&) override { return true; }
     glm::ivec2 viewport_size() const override { return size_; }
@@ -38,7 +38,7 @@ public:
     double seconds_now() const override { return 0.0; }
     void resize(glm::ivec2 size) { size_ = size; }
 
-private:
+  private:
     glm::ivec2 size_;
 };
 

@@ -31,20 +31,28 @@ Platform::~Platform() {
     frees_.run();
 }
 
-std::string Platform::default_font_path() { return kSystemFontPath; }
+std::string Platform::default_font_path() {
+    return kSystemFontPath;
+}
 
 std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_dir) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Portrait like a phone; the window can be resized to any shape.
-    auto backend = std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}, "Marbleton", false, true});
-    return std::make_unique<Platform>(std::move(backend), std::make_unique<SystemClock>(),
-                                      FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
-                                      default_font_path());
+    auto backend =
+        std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}, "Marbleton", false, true});
+    return std::make_unique<Platform>(
+        std::move(backend), std::make_unique<SystemClock>(),
+        FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
+        default_font_path());
 }
 
-glm::vec2 Platform::viewport_size() const { return glm::vec2(backend_->viewport_size()); }
+glm::vec2 Platform::viewport_size() const {
+    return glm::vec2(backend_->viewport_size());
+}
 
-float Platform::ui_scale() const { return UiTree::scale_for_viewport(viewport_size()); }
+float Platform::ui_scale() const {
+    return UiTree::scale_for_viewport(viewport_size());
+}
 
 void Platform::sync_viewport() {
     ui_->set_viewport_size(viewport_size());

@@ -28,7 +28,7 @@ struct GameHooks {
 };
 
 class Platform {
-public:
+  public:
     Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> clock, FileRoots roots,
              const std::string& font_path);
     ~Platform();
@@ -65,7 +65,7 @@ public:
     std::uint64_t frame_count() const { return frames_; }
     bool quit_requested() const { return quit_; }
 
-private:
+  private:
     void deliver_input();
     void sync_viewport();
     std::unique_ptr<Backend> backend_;

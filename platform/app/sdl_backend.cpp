@@ -9,34 +9,47 @@ namespace {
 
 Key translate_key(SDL_Keycode code) {
     switch (code) {
-        case SDLK_BACKSPACE: return Key::backspace;
-        case SDLK_DELETE: return Key::del;
-        case SDLK_LEFT: return Key::left;
-        case SDLK_RIGHT: return Key::right;
-        case SDLK_HOME: return Key::home;
-        case SDLK_END: return Key::end;
+        case SDLK_BACKSPACE:
+            return Key::backspace;
+        case SDLK_DELETE:
+            return Key::del;
+        case SDLK_LEFT:
+            return Key::left;
+        case SDLK_RIGHT:
+            return Key::right;
+        case SDLK_HOME:
+            return Key::home;
+        case SDLK_END:
+            return Key::end;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::enter;
-        case SDLK_ESCAPE: return Key::escape;
-        case SDLK_TAB: return Key::tab;
-        default: return Key::unknown;
+        case SDLK_KP_ENTER:
+            return Key::enter;
+        case SDLK_ESCAPE:
+            return Key::escape;
+        case SDLK_TAB:
+            return Key::tab;
+        default:
+            return Key::unknown;
     }
 }
 
 MouseButton translate_button(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::right;
-        default: return MouseButton::other;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::right;
+        default:
+            return MouseButton::other;
     }
 }
 
 }  // namespace
 
 SdlBackend::SdlBackend(const GlWindowOptions& options)
-    : window_(options),
-      renderer_(std::make_unique<Renderer>()) {}
+    : window_(options), renderer_(std::make_unique<Renderer>()) {}
 
 SdlBackend::~SdlBackend() {
     renderer_.reset();  // its GL objects go while the context is current
@@ -68,7 +81,9 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
     glm::vec2 size = viewport_size();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
                 out.emplace_back(TouchEvent{static_cast<std::int64_t>(e.tfinger.fingerId),
@@ -84,7 +99,8 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
             case SDL_MOUSEBUTTONUP: {
                 MouseButtonEvent m;
                 m.button = translate_button(e.button.button);
-                m.position = to_drawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                m.position =
+                    to_drawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 m.pressed = e.type == SDL_MOUSEBUTTONDOWN;
                 m.emulated_from_touch = e.button.which == SDL_TOUCH_MOUSEID;
                 if (m.button == MouseButton::left && !m.emulated_from_touch) left_held_ = m.pressed;
@@ -93,8 +109,10 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
             }
             case SDL_MOUSEMOTION: {
                 MouseMotionEvent m;
-                m.position = to_drawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                m.relative = to_drawable(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+                m.position =
+                    to_drawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                m.relative = to_drawable(static_cast<float>(e.motion.xrel),
+                                         static_cast<float>(e.motion.yrel));
                 m.left_held = (e.motion.state & SDL_BUTTON_LMASK) != 0;
                 m.emulated_from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
                 out.emplace_back(m);
@@ -104,8 +122,9 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
                 int mx = 0;
                 int my = 0;
                 SDL_GetMouseState(&mx, &my);
-                out.emplace_back(MouseWheelEvent{to_drawable(static_cast<float>(mx), static_cast<float>(my)),
-                                                 {e.wheel.preciseX, e.wheel.preciseY}});
+                out.emplace_back(
+                    MouseWheelEvent{to_drawable(static_cast<float>(mx), static_cast<float>(my)),
+                                    {e.wheel.preciseX, e.wheel.preciseY}});
                 break;
             }
             case SDL_KEYDOWN:
@@ -125,8 +144,11 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
                 if (k.key != Key::unknown) out.emplace_back(k);
                 break;
             }
-            case SDL_TEXTINPUT: out.emplace_back(TextInputEvent{e.text.text}); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                out.emplace_back(TextInputEvent{e.text.text});
+                break;
+            default:
+                break;
         }
     }
     return running;
@@ -140,7 +162,9 @@ std::optional<Image> SdlBackend::present(const Scene& scene, const DrawList& ui,
     return frame;
 }
 
-const RenderStats* SdlBackend::render_stats() const { return &renderer_->stats(); }
+const RenderStats* SdlBackend::render_stats() const {
+    return &renderer_->stats();
+}
 
 void SdlBackend::set_text_input(bool on) {
     if (on) {

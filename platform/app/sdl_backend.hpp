@@ -12,7 +12,7 @@
 namespace mb {
 
 class SdlBackend final : public Backend {
-public:
+  public:
     // Throws std::runtime_error when no window or GL context can be had.
     explicit SdlBackend(const GlWindowOptions& options);
     ~SdlBackend() override;
@@ -27,7 +27,7 @@ public:
     void set_text_input(bool on) override;
     double seconds_now() const override;
 
-private:
+  private:
     glm::vec2 to_drawable(float window_x, float window_y) const;
     GlWindow window_;
     std::unique_ptr<Renderer> renderer_;

@@ -7,7 +7,9 @@
 
 namespace mb {
 
-std::string Clock::os_name() const { return SDL_GetPlatform(); }
+std::string Clock::os_name() const {
+    return SDL_GetPlatform();
+}
 
 SystemClock::SystemClock() : rng_(std::random_device{}()) {}
 
@@ -22,11 +24,17 @@ std::int64_t SystemClock::unix_time() const {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string SystemClock::local_datetime() const { return format_local_datetime(unix_time()); }
+std::string SystemClock::local_datetime() const {
+    return format_local_datetime(unix_time());
+}
 
-std::uint32_t SystemClock::random_u32() { return static_cast<std::uint32_t>(rng_()); }
+std::uint32_t SystemClock::random_u32() {
+    return static_cast<std::uint32_t>(rng_());
+}
 
-std::string ManualClock::local_datetime() const { return format_local_datetime(unix_time()); }
+std::string ManualClock::local_datetime() const {
+    return format_local_datetime(unix_time());
+}
 
 std::string format_local_datetime(std::int64_t unix_seconds) {
     std::time_t t = static_cast<std::time_t>(unix_seconds);

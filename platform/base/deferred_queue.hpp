@@ -8,12 +8,12 @@
 namespace mb {
 
 class DeferredQueue {
-public:
+  public:
     void call(std::function<void()> fn) { pending_.push_back(std::move(fn)); }
     void run();
     bool empty() const { return pending_.empty(); }
 
-private:
+  private:
     std::deque<std::function<void()>> pending_;
 };
 

@@ -9,7 +9,7 @@ namespace mb {
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(const std::shared_ptr<T>& object) : ref_(object) {}  // NOLINT: implicit by design
     template <class U>
@@ -27,7 +27,7 @@ public:
         return !ref_.owner_before(other.ref_) && !other.ref_.owner_before(ref_);
     }
 
-private:
+  private:
     std::weak_ptr<T> ref_;
 };
 

@@ -10,7 +10,7 @@
 namespace mb {
 
 class Texture {
-public:
+  public:
     explicit Texture(Image image) : image_(std::move(image)) {}
 
     int width() const { return image_.width; }
@@ -27,7 +27,7 @@ public:
     // Owned by the renderer: its GPU copy, freed with the texture.
     mutable std::shared_ptr<void> gpu;
 
-private:
+  private:
     Image image_;
     unsigned revision_ = 0;
 };

@@ -68,8 +68,9 @@ GlWindow::GlWindow(const GlWindowOptions& options) {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("SDL video init failed");
     request_gles3();
-    const Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN
-                                                             : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL |
+        (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.size.x, options.size.y, flags);
     if (window_ == nullptr) {

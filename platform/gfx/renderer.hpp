@@ -14,9 +14,9 @@
 namespace mb {
 
 struct RenderStats {
-    int draw_calls = 0;       // of the last frame, scene and 2D together
+    int draw_calls = 0;  // of the last frame, scene and 2D together
     int scene_draw_calls = 0;
-    int objects = 0;          // mesh objects drawn
+    int objects = 0;  // mesh objects drawn
 };
 
 class Renderer {

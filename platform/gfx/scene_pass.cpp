@@ -124,7 +124,7 @@ void ScenePass::plan(std::vector<DrawItem>& items, bool blended, GpuResources& g
     for (const DrawItem& item : items) {
         const Material& material = *item.material;
         BatchKey key{&gpu.mesh(*item.mesh), material.texture.get(), material.unshaded,
-                     material.double_sided, material.roughness, material.edge_shade};
+                     material.double_sided, material.roughness,     material.edge_shade};
         planned.push_back({key, item.depth, item.model, material.albedo});
     }
     batches = blended ? plan_blended_batches(planned) : plan_opaque_batches(planned);

@@ -19,7 +19,7 @@ struct Vertex {
 };
 
 class Mesh {
-public:
+  public:
     Mesh(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
 
     static std::shared_ptr<Mesh> box(const glm::vec3& size);
@@ -37,7 +37,7 @@ public:
     // Owned by the renderer: its GPU buffers, freed with the mesh.
     mutable std::shared_ptr<void> gpu;
 
-private:
+  private:
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     glm::vec3 aabb_min_{0.0f};

@@ -12,14 +12,14 @@
 namespace mb {
 
 class MeshInstance3D : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     MeshPtr mesh;
     MaterialPtr material;
 };
 
 class DirectionalLight3D : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     glm::vec3 color{1.0f};
     float energy = 1.0f;
@@ -28,7 +28,7 @@ public:
 };
 
 class OmniLight3D : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     glm::vec3 color{1.0f};
     float energy = 1.0f;
@@ -43,7 +43,7 @@ struct Ray {
 };
 
 class Camera3D : public Node3D {
-public:
+  public:
     using Node3D::Node3D;
     float fov_degrees = 70.0f;  // vertical
     float near_plane = 0.05f;

@@ -24,20 +24,20 @@ struct ScaleStage {
 };
 
 class Tweens {
-public:
+  public:
     // Animates the node's scale through the stages one after another, each from where the
     // previous one ended (the first from the node's scale when the tween starts).
     void scale_stages(const Handle<Node3D>& node, std::vector<ScaleStage> stages);
     // Calls setter every frame with a value eased from `from` to `to`; the last call gets `to`.
     // With an owner, the tween ends when the owner is freed.
-    void method(std::function<void(float)> setter, float from, float to, float duration,
-                Ease curve, const Handle<Node3D>& owner = {});
+    void method(std::function<void(float)> setter, float from, float to, float duration, Ease curve,
+                const Handle<Node3D>& owner = {});
 
     void advance(float delta);
     std::size_t active_count() const { return tweens_.size(); }
     void clear() { tweens_.clear(); }
 
-private:
+  private:
     struct Active {
         Handle<Node3D> node;
         bool bound = false;

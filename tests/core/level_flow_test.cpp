@@ -24,7 +24,8 @@ ModelDef spread_model() {
     ModelDef m;
     m.id = "spread";
     m.title = "Spread";
-    m.steps = {StepDef{{brick("1x1", "red", 0, 0), brick("1x1", "blue", 6, 0), brick("1x1", "green", 3, 6)}},
+    m.steps = {StepDef{{brick("1x1", "red", 0, 0), brick("1x1", "blue", 6, 0),
+                        brick("1x1", "green", 3, 6)}},
                StepDef{{brick("2x2", "yellow", 2, 2, 1)}}};
     return m;
 }
@@ -56,7 +57,8 @@ TEST(GhostPicking, OnlyCentresWithin075OfTheRayCount) {
     const glm::vec3 centre = green.node.root->global_position();
     // Points beside the centre, at right angles to the view: the ray through their pixel
     // passes the centre at about that distance.
-    const glm::vec3 right = glm::normalize(glm::cross(centre - g.camera->global_position(), {0.0f, 1.0f, 0.0f}));
+    const glm::vec3 right =
+        glm::normalize(glm::cross(centre - g.camera->global_position(), {0.0f, 1.0f, 0.0f}));
     EXPECT_EQ(g._raycast_ghost_at(h.screen_of(centre + right * 0.7f)), &green);
     EXPECT_EQ(g._raycast_ghost_at(h.screen_of(centre + right * 0.8f)), nullptr);
     // Behind the camera nothing is picked: a pixel whose ray points away from every ghost.
@@ -67,7 +69,8 @@ TEST(GhostPicking, OnlyCentresWithin075OfTheRayCount) {
 TEST(GhostPicking, TheNearerOfTwoGhostsWinsAndTiesGoToTheEarlier) {
     GameHarness h;
     ModelDef m;
-    m.steps = {StepDef{{brick("1x1", "red", 3, 3), brick("1x1", "blue", 3, 3), brick("1x1", "green", 4, 3)}}};
+    m.steps = {StepDef{
+        {brick("1x1", "red", 3, 3), brick("1x1", "blue", 3, 3), brick("1x1", "green", 4, 3)}}};
     h.use_model(m);
     Main& g = h.game();
     EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[0])), g.ghost_bricks[0].get());
@@ -97,9 +100,10 @@ TEST(StepFlow, StepsAdvanceWithThePerfectBonusAndTheLevelCompletes) {
     EXPECT_TRUE(g.level_completed);
     EXPECT_TRUE(g.complete_panel->visible);
     EXPECT_EQ(g.complete_title_label->text, "Build Complete!");
-    EXPECT_EQ(g.complete_body_label->text,
-              "Spread finished.\nScore: 156 \u2022 Best combo: x1\nPerfect steps: 2/2 \u2022 Stars: "
-              "\u2605\u2605\u2605\nPenalty: 0");
+    EXPECT_EQ(
+        g.complete_body_label->text,
+        "Spread finished.\nScore: 156 \u2022 Best combo: x1\nPerfect steps: 2/2 \u2022 Stars: "
+        "\u2605\u2605\u2605\nPenalty: 0");
     EXPECT_EQ(g.step_label->text, "Level 1 \u2022 Complete \u2022 Score 156");
     EXPECT_EQ(g.tagline_label->text, "Best combo x1 \u2022 Perfect steps 2/2");
     EXPECT_EQ(g.tray_title_label->text, "Blueprint Tray \u2022 Step 2");
@@ -118,7 +122,8 @@ TEST(StepFlow, StarsFollowPenaltyAndMistakes) {
     };
     for (const Case& c : {Case{0, 0, 3}, Case{2, 1, 2}, Case{6, 2, 2}, Case{3, 1, 2}, Case{7, 1, 1},
                           Case{6, 3, 1}, Case{0, 3, 1}}) {
-        EXPECT_EQ(Main::_stars_for(c.penalty, c.mistakes), c.stars) << c.penalty << "/" << c.mistakes;
+        EXPECT_EQ(Main::_stars_for(c.penalty, c.mistakes), c.stars)
+            << c.penalty << "/" << c.mistakes;
     }
 }
 

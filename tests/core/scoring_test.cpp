@@ -81,9 +81,14 @@ TEST(Scoring, ComboBonusStopsAt40) {
 TEST(Scoring, SnapMessagesFollowTheCombo) {
     GameHarness h;
     Main& g = h.game();
-    for (auto [combo, text] : std::vector<std::pair<int, std::string>>{
-             {1, "Snap!"}, {2, "Snap!"}, {3, "Combo x3"}, {5, "Combo x5"}, {6, "Build streak x6!"},
-             {9, "Build streak x9!"}, {10, "Mega build combo x10!"}}) {
+    for (auto [combo, text] :
+         std::vector<std::pair<int, std::string>>{{1, "Snap!"},
+                                                  {2, "Snap!"},
+                                                  {3, "Combo x3"},
+                                                  {5, "Combo x5"},
+                                                  {6, "Build streak x6!"},
+                                                  {9, "Build streak x9!"},
+                                                  {10, "Mega build combo x10!"}}) {
         g.combo_count = combo;
         EXPECT_EQ(g._snap_message(), text);
     }
@@ -107,8 +112,8 @@ TEST(QuickSnap, ChargesItsFeeBeforeTheSnapAndNeverBelowZero) {
 
 TEST(Cascade, ALongComboSnapsMatchingGhostsOfTheStep) {
     GameHarness h;
-    h.use_model(fixture_model(
-        {row_step({"1x1|red", "1x1|blue", "1x1|green", "1x1|yellow", "1x1|yellow", "1x1|yellow", "1x1|white"})}));
+    h.use_model(fixture_model({row_step({"1x1|red", "1x1|blue", "1x1|green", "1x1|yellow",
+                                         "1x1|yellow", "1x1|yellow", "1x1|white"})}));
     Main& g = h.game();
     tap_after(h, 100);
     tap_after(h, 500);
@@ -149,8 +154,9 @@ TEST(Cascade, ALongComboSnapsMatchingGhostsOfTheStep) {
 
 TEST(Cascade, PlacesAtMostThree) {
     GameHarness h;
-    h.use_model(fixture_model({row_step({"1x1|red", "1x1|blue", "1x1|green", "2x2|yellow", "2x2|yellow",
-                                         "2x2|yellow", "2x2|yellow", "2x2|yellow", "2x2|yellow"})}));
+    h.use_model(
+        fixture_model({row_step({"1x1|red", "1x1|blue", "1x1|green", "2x2|yellow", "2x2|yellow",
+                                 "2x2|yellow", "2x2|yellow", "2x2|yellow", "2x2|yellow"})}));
     Main& g = h.game();
     for (int i = 0; i < 4; ++i) tap_after(h, 300);
     EXPECT_EQ(g._placed_count(), 7);

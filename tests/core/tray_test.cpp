@@ -34,7 +34,8 @@ TEST(Tray, ItemsPerDifficulty) {
         {"easy", {"1x1|yellow", "1x1|orange"}},
         {"medium", {"1x1|yellow", "1x1|orange"}},
         {"hard",
-         {"1x1|yellow", "1x1|orange", "1x1|red", "1x1|blue", "1x1|green", "1x1|white", "1x1|black"}},
+         {"1x1|yellow", "1x1|orange", "1x1|red", "1x1|blue", "1x1|green", "1x1|white",
+          "1x1|black"}},
     };
     for (const TrayCase& c : cases) {
         g.difficulty = c.difficulty;
@@ -81,7 +82,8 @@ TEST(Tray, HintAndSelectionBorders) {
     EXPECT_EQ(h.tray_button("2x2|blue")->style_normal.border_color, kSelection);
     EXPECT_EQ(h.tray_button("1x1|yellow")->style_normal.border_color, TRAY_HIGHLIGHT_BORDER);
     // The piece's colour swatch lets presses through to its button.
-    EXPECT_EQ(h.tray_button("1x1|yellow")->children().front()->mouse_filter, mb::MouseFilter::ignore);
+    EXPECT_EQ(h.tray_button("1x1|yellow")->children().front()->mouse_filter,
+              mb::MouseFilter::ignore);
 }
 
 TEST(Tray, WrongTrayPickThenTheSelectedPieceFitsItsOwnGhost) {
@@ -135,7 +137,8 @@ TEST(Tray, ATrayPressAndATapInOneFrameActOnce) {
     Main& g = h.game();  // medium: the red piece snaps on its press
     mb::Button* piece = h.tray_button("1x1|red");
     ASSERT_NE(piece, nullptr);
-    const glm::vec2 on_piece = piece->get_global_rect().position + piece->get_global_rect().size * 0.5f;
+    const glm::vec2 on_piece =
+        piece->get_global_rect().position + piece->get_global_rect().size * 0.5f;
     h.queue_touch(on_piece, true, 1);
     h.queue_touch(on_piece, false, 1);
     h.queue_touch({270.0f, 430.0f}, true, 2);

@@ -18,8 +18,9 @@ glm::vec3 rgb_at(const Image& image, glm::vec2 at) {
 
 TEST(ControlsRender, PanelBorderFillAndTextReachThePixels) {
     const auto temp = std::filesystem::temp_directory_path();
-    Platform platform(std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}}), std::make_unique<ManualClock>(),
-                      FileRoots{temp, temp}, Platform::default_font_path());
+    Platform platform(std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}}),
+                      std::make_unique<ManualClock>(), FileRoots{temp, temp},
+                      Platform::default_font_path());
     platform.scene().background_top = platform.scene().background_bottom = {0.0f, 0.0f, 0.0f, 1.0f};
 
     auto panel = platform.ui().root().make_child<Panel>("Card");
@@ -46,7 +47,8 @@ TEST(ControlsRender, PanelBorderFillAndTextReachThePixels) {
     int white = 0;
     int star = 0;
     const float text_left = r.position.x + (r.size.x - layout.lines[0].width) * 0.5f;
-    for (int y = static_cast<int>(r.position.y + r.size.y * 0.35f); y < static_cast<int>(r.position.y + r.size.y * 0.65f); ++y) {
+    for (int y = static_cast<int>(r.position.y + r.size.y * 0.35f);
+         y < static_cast<int>(r.position.y + r.size.y * 0.65f); ++y) {
         for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x) {
             const glm::vec3 c = rgb_at(*frame, {static_cast<float>(x), static_cast<float>(y)});
             if (c.x > 0.8f && c.y > 0.8f && c.z > 0.8f) {

@@ -11,7 +11,7 @@ namespace mb {
 namespace {
 
 class FrameLoop : public ::testing::Test {
-protected:
+  protected:
     FrameLoop()
         : platform(std::make_unique<HeadlessBackend>(glm::ivec2{540, 960}),
                    std::make_unique<ManualClock>(),
@@ -41,7 +41,8 @@ TEST_F(FrameLoop, RunsInputFrameAnimationDeferredAndRemovalInThatOrder) {
                         handle->queue_free();
                     },
                     [&](const InputEvent&) { log.push_back("input"); }});
-    platform.tweens().method([&](float) { log.push_back("tween"); }, 0.0f, 1.0f, 1.0f, Ease::linear);
+    platform.tweens().method([&](float) { log.push_back("tween"); }, 0.0f, 1.0f, 1.0f,
+                             Ease::linear);
     platform.push_event(MouseButtonEvent{MouseButton::left, {270.0f, 480.0f}, true, false});
 
     platform.step_frame(1.0f / 60.0f);

@@ -14,7 +14,9 @@ using testing::fixture_model;
 using testing::GameHarness;
 using testing::row_step;
 
-int stud_count(const BrickVisual& visual) { return static_cast<int>(visual.root->children().size()) - 1; }
+int stud_count(const BrickVisual& visual) {
+    return static_cast<int>(visual.root->children().size()) - 1;
+}
 
 TEST(BrickFactory, BodiesAndStudsPerType) {
     GameHarness h;
@@ -23,10 +25,11 @@ TEST(BrickFactory, BodiesAndStudsPerType) {
         glm::vec3 size;
         int studs;
     };
-    const Case cases[] = {{"1x1", {0.48f, 1.728f, 0.48f}, 1},     {"2x4", {0.96f, 1.728f, 1.92f}, 8},
-                          {"1x6", {0.48f, 1.728f, 2.88f}, 6},     {"slope", {0.96f, 1.152f, 0.48f}, 0},
-                          {"plate_1x2", {0.48f, 0.576f, 0.96f}, 2}, {"tile_1x1", {0.48f, 0.576f, 0.48f}, 0},
-                          {"mystery", {0.48f, 1.728f, 0.48f}, 1}};
+    const Case cases[] = {
+        {"1x1", {0.48f, 1.728f, 0.48f}, 1},       {"2x4", {0.96f, 1.728f, 1.92f}, 8},
+        {"1x6", {0.48f, 1.728f, 2.88f}, 6},       {"slope", {0.96f, 1.152f, 0.48f}, 0},
+        {"plate_1x2", {0.48f, 0.576f, 0.96f}, 2}, {"tile_1x1", {0.48f, 0.576f, 0.48f}, 0},
+        {"mystery", {0.48f, 1.728f, 0.48f}, 1}};
     for (const Case& c : cases) {
         const BrickVisual v = h.game()._create_brick_mesh_instance(c.type, "red", false);
         const mb::MeshInstance3D& body = *v.body.get();
@@ -69,15 +72,20 @@ TEST(GhostEffects, PulseInPhaseWithTheNextGhostLiftedAndEnlarged) {
     Main& g = h.game();
     for (int i = 0; i < 7; ++i) h.step_frame(0.05f);
     const float pulse = 0.38f + 0.14f * std::sin(4.2f * g.ghost_pulse_time);
-    const auto alpha = [&](int i) { return g.ghost_bricks[static_cast<std::size_t>(i)]->node.material->albedo.w; };
-    const auto body_scale = [&](int i) { return g.ghost_bricks[static_cast<std::size_t>(i)]->node.body->scale.x; };
+    const auto alpha = [&](int i) {
+        return g.ghost_bricks[static_cast<std::size_t>(i)]->node.material->albedo.w;
+    };
+    const auto body_scale = [&](int i) {
+        return g.ghost_bricks[static_cast<std::size_t>(i)]->node.body->scale.x;
+    };
     EXPECT_NEAR(alpha(0), pulse + 0.2f, 1e-5f);
     EXPECT_NEAR(alpha(1), pulse, 1e-5f);
     EXPECT_NEAR(alpha(2), pulse, 1e-5f);
     EXPECT_FLOAT_EQ(body_scale(0), 1.06f);
     EXPECT_FLOAT_EQ(body_scale(1), 1.0f);
     // The studs keep their own alpha.
-    auto* stud = static_cast<mb::MeshInstance3D*>(g.ghost_bricks[1]->node.root->children()[1].get());
+    auto* stud =
+        static_cast<mb::MeshInstance3D*>(g.ghost_bricks[1]->node.root->children()[1].get());
     EXPECT_FLOAT_EQ(stud->material->albedo.w, 0.55f);
 
     h.tap(h.screen_of_ghost(*g.ghost_bricks[0]));

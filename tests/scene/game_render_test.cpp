@@ -57,7 +57,8 @@ TEST(GameRender, PlateIsGreenWithStudsAndAGhostIsTranslucent) {
 TEST(GameRender, ASolidBrickIsOpaqueInItsColour) {
     GameHarness h(rendered());
     Main& g = h.game();
-    h.use_model(testing::fixture_model({testing::row_step({"2x2|red"}), testing::row_step({"1x1|blue"})}));
+    h.use_model(
+        testing::fixture_model({testing::row_step({"2x2|red"}), testing::row_step({"1x1|blue"})}));
     h.tap({270.0f, 430.0f});
     for (int i = 0; i < 20; ++i) h.step_frame();  // the pop-in settles
     auto frame = h.step_frame(1.0f / 60.0f, true);
@@ -106,8 +107,10 @@ TEST(GameRender, TrayButtonsShowSwatchesAndTextAndUndoLooksDisabled) {
     // The two text lines of the button: light pixels in its middle band.
     const mb::Rect r = red->get_global_rect();
     int light = 0;
-    for (int y = static_cast<int>(r.position.y + r.size.y * 0.3f); y < static_cast<int>(r.end().y - 6); ++y) {
-        for (int x = static_cast<int>(r.position.x + 20); x < static_cast<int>(r.end().x - 10); ++x) {
+    for (int y = static_cast<int>(r.position.y + r.size.y * 0.3f);
+         y < static_cast<int>(r.end().y - 6); ++y) {
+        for (int x = static_cast<int>(r.position.x + 20); x < static_cast<int>(r.end().x - 10);
+             ++x) {
             light += pixel_at(*frame, x, y).x > 0.75f;
         }
     }
@@ -118,7 +121,8 @@ TEST(GameRender, TrayButtonsShowSwatchesAndTextAndUndoLooksDisabled) {
     const mb::Rect undo = g.undo_button->get_global_rect();
     const mb::Rect quick = g.quick_snap_button->get_global_rect();
     const glm::vec4 undo_face = pixel(*frame, undo.position + glm::vec2(8.0f, undo.size.y * 0.5f));
-    const glm::vec4 quick_face = pixel(*frame, quick.position + glm::vec2(8.0f, quick.size.y * 0.5f));
+    const glm::vec4 quick_face =
+        pixel(*frame, quick.position + glm::vec2(8.0f, quick.size.y * 0.5f));
     EXPECT_GT(quick_face.z, undo_face.z + 0.1f);
 }
 

@@ -40,8 +40,9 @@ TEST(World, CameraFramesTheFootprintOnly) {
         ModelBounds bounds;
         glm::vec3 position;
     };
-    for (const Case& c : {Case{{0, 0, 4, 2}, {0.0f, 2.4f, 5.5f}}, Case{{0, 0, 10, 3}, {0.0f, 4.32f, 8.64f}},
-                          Case{{-2, 1, 3, 4}, {0.0f, 2.4f, 5.5f}}}) {
+    for (const Case& c :
+         {Case{{0, 0, 4, 2}, {0.0f, 2.4f, 5.5f}}, Case{{0, 0, 10, 3}, {0.0f, 4.32f, 8.64f}},
+          Case{{-2, 1, 3, 4}, {0.0f, 2.4f, 5.5f}}}) {
         g.model_bounds = c.bounds;
         g._frame_camera_on_model();
         EXPECT_NEAR(g.camera->position.y, c.position.y, 1e-4f);

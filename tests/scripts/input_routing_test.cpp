@@ -116,7 +116,8 @@ TEST(StartUp, OpensOnTheSavedLevelAndShowsTheFirstStep) {
     EXPECT_EQ(h.game().title_label->text, "Rubber Duck");
     EXPECT_EQ(h.game().step_label->text, "Step 1/4 \u2022 0/5 bricks");
     EXPECT_EQ(h.game().ghost_bricks.size(), 1u);
-    EXPECT_EQ(h.game().message_label->text, "Tap the glowing blueprint pieces to snap bricks in place.");
+    EXPECT_EQ(h.game().message_label->text,
+              "Tap the glowing blueprint pieces to snap bricks in place.");
 }
 
 }  // namespace

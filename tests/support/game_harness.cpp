@@ -70,7 +70,9 @@ std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
     return platform_->step_frame(dt, capture);
 }
 
-void GameHarness::advance_ms(std::uint64_t ms) { clock_->advance_msec(ms); }
+void GameHarness::advance_ms(std::uint64_t ms) {
+    clock_->advance_msec(ms);
+}
 
 void GameHarness::queue_touch(glm::vec2 px, bool pressed, std::int64_t finger) {
     platform_->push_event(mb::TouchEvent{finger, px, pressed});
@@ -130,7 +132,8 @@ glm::vec2 GameHarness::screen_of_ghost(const GhostEntry& ghost) const {
 mb::Button* GameHarness::tray_button(const std::string& key) const {
     if (!game_->tray_row) return nullptr;
     for (const auto& child : game_->tray_row->children()) {
-        if (!child->is_queued_for_deletion() && child->name == key) return dynamic_cast<mb::Button*>(child.get());
+        if (!child->is_queued_for_deletion() && child->name == key)
+            return dynamic_cast<mb::Button*>(child.get());
     }
     return nullptr;
 }
@@ -140,7 +143,8 @@ void GameHarness::press_tray(const std::string& key) {
     if (!button) throw std::runtime_error("no tray button for " + key);
     // A tray button may sit outside the scrolled part of the row: bring it into view first.
     if (game_->tray_scroll) {
-        const float left = button->get_global_rect().position.x - game_->tray_scroll->get_global_rect().position.x;
+        const float left =
+            button->get_global_rect().position.x - game_->tray_scroll->get_global_rect().position.x;
         game_->tray_scroll->set_scroll(game_->tray_scroll->scroll() + left);
         platform_->ui().layout();
     }
@@ -156,7 +160,8 @@ void GameHarness::play_to_completion(float seconds_between_taps) {
         }
         // Keep the tap inside the build area; a miss still places the next ghost.
         glm::vec2 target = screen_of(next->node.root->global_position());
-        target.y = std::clamp(target.y, 0.15f * static_cast<float>(size_.y), 0.70f * static_cast<float>(size_.y));
+        target.y = std::clamp(target.y, 0.15f * static_cast<float>(size_.y),
+                              0.70f * static_cast<float>(size_.y));
         tap(target);
         if (!game_->level_completed) step_frame(seconds_between_taps);
     }

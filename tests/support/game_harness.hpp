@@ -14,14 +14,14 @@
 namespace marbleton::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -32,7 +32,7 @@ struct HarnessOptions {
 };
 
 class GameHarness {
-public:
+  public:
     explicit GameHarness(HarnessOptions options = {});
     ~GameHarness();
 
@@ -72,7 +72,7 @@ public:
     // Places bricks by direct taps on the next ghost until the level completes (bounded).
     void play_to_completion(float seconds_between_taps = 0.3f);
 
-private:
+  private:
     TempFolder resources_;
     TempFolder user_;
     glm::ivec2 size_;

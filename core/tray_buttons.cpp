@@ -19,7 +19,9 @@ glm::vec4 tray_background(const std::string& color) {
     return {rgba.x * 0.35f, rgba.y * 0.35f, rgba.z * 0.35f, 0.92f};
 }
 
-glm::vec4 selection_border() { return mb::lightened(ACCENT, 0.2f); }
+glm::vec4 selection_border() {
+    return mb::lightened(ACCENT, 0.2f);
+}
 
 }  // namespace
 
@@ -33,13 +35,15 @@ void Main::_rebuild_tray() {
             std::snprintf(text, sizeof text, "%s x%d\n%s", item.type.c_str(), item.count,
                           capitalize_first(item.color).c_str());
         } else {
-            std::snprintf(text, sizeof text, "%s\n%s", item.type.c_str(), capitalize_first(item.color).c_str());
+            std::snprintf(text, sizeof text, "%s\n%s", item.type.c_str(),
+                          capitalize_first(item.color).c_str());
         }
         bool highlighted = false;
         if (difficulty == "easy") {
             highlighted = item.correct;
         } else if (difficulty == "medium") {
-            for (const BrickDef& brick : _current_step_bricks()) highlighted |= brick.color == item.color;
+            for (const BrickDef& brick : _current_step_bricks())
+                highlighted |= brick.color == item.color;
         }
         const glm::vec4 border = item.key == selected_tray_key ? selection_border()
                                  : highlighted                 ? TRAY_HIGHLIGHT_BORDER
@@ -54,7 +58,8 @@ void Main::_rebuild_tray() {
 
         auto swatch = button->make_child<mb::ColorRect>(brick_color(item.color), "Swatch");
         swatch->set_anchors(0.0f, 0.0f, 0.0f, 0.0f);
-        swatch->set_offsets(kSwatchInset, kSwatchInset, kSwatchInset + kSwatchSize, kSwatchInset + kSwatchSize);
+        swatch->set_offsets(kSwatchInset, kSwatchInset, kSwatchInset + kSwatchSize,
+                            kSwatchInset + kSwatchSize);
         swatch->mouse_filter = mb::MouseFilter::ignore;
     }
 }
