@@ -31,7 +31,6 @@ UiTree::~UiTree() {
 }
 
 float UiTree::scale_for_viewport(glm::vec2 pixels, glm::vec2 reference) {
-    if ((pixels.x > pixels.y) != (reference.x > reference.y)) std::swap(reference.x, reference.y);
     if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
     const float scale = std::min(pixels.x / reference.x, pixels.y / reference.y);
     return scale > 0.0f ? scale : 1.0f;

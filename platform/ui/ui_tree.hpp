@@ -49,8 +49,9 @@ class UiTree {
     glm::vec2 viewport_size() const { return viewport_; }
     void set_scale(float pixels_per_unit) { scale_ = pixels_per_unit; }
     float scale() const { return scale_; }
-    // min(width / reference width, height / reference height), swapping the reference for
-    // landscape viewports so the shorter side decides.
+    // min(width / reference width, height / reference height). The reference is not turned
+    // for landscape windows: screen bands are fractions of the height, so what sits in a band
+    // must be sized for the height, as in a portrait window of the same height.
     static float scale_for_viewport(glm::vec2 pixels, glm::vec2 reference = {540.0f, 960.0f});
 
     // Computes minimum sizes and rects. dispatch() and draw() run it first; call it after

@@ -77,7 +77,7 @@ TEST_F(FrameLoop, UiScaleFitsThePortraitDesignIntoTheWindow) {
     headless.resize({1080, 2340});
     EXPECT_FLOAT_EQ(platform.ui_scale(), 2.0f);
     headless.resize({1280, 720});
-    EXPECT_NEAR(platform.ui_scale(), 1280.0f / 960.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(platform.ui_scale(), 0.75f);
 }
 
 }  // namespace

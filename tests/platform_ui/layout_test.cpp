@@ -58,7 +58,7 @@ TEST(ScreenBands, AnchorsGiveTheSameFractionsOnEveryScreen) {
 TEST(ScreenBands, ScaleFollowsTheShorterSide) {
     EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({540, 960}), 1.0f);
     EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({1080, 2340}), 2.0f);
-    EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({1280, 720}), 720.0f / 540.0f);
+    EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({1280, 720}), 720.0f / 960.0f);
 }
 
 TEST(Anchors, OffsetsAreUnitsAndMinimumSizeGrowsTowardTheEnd) {
