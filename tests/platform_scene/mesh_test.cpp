@@ -6,15 +6,16 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+
 #include <glm/geometric.hpp>
+#include "tests/platform_scene/vec_expect.hpp"
 
 namespace mb {
 namespace {
 
-void expect_near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+// Mesh sizes are exact to float precision.
+void expect_exact(const glm::vec3& actual, const glm::vec3& expected) {
+    expect_near(actual, expected, 1e-5f);
 }
 
 // Every normal is unit length and every triangle winds counter-clockwise seen from outside,
@@ -52,8 +53,8 @@ TEST(Mesh, Box) {
         const auto box = Mesh::box(size);
         EXPECT_EQ(box->vertices().size(), 24u);
         EXPECT_EQ(box->indices().size(), 36u);
-        expect_near(box->aabb_min(), -size * 0.5f);
-        expect_near(box->aabb_max(), size * 0.5f);
+        expect_exact(box->aabb_min(), -size * 0.5f);
+        expect_exact(box->aabb_max(), size * 0.5f);
         expect_outward(*box);
     }
 }
@@ -73,8 +74,8 @@ TEST(Mesh, Cylinder) {
         SCOPED_TRACE(testing::Message() << c.top << "/" << c.bottom << "/" << c.height);
         const auto mesh = Mesh::cylinder(c.top, c.bottom, c.height, c.segments);
         const float r = std::max(c.top, c.bottom);
-        expect_near(mesh->aabb_min(), {-r, -c.height / 2, -r});
-        expect_near(mesh->aabb_max(), {r, c.height / 2, r});
+        expect_exact(mesh->aabb_min(), {-r, -c.height / 2, -r});
+        expect_exact(mesh->aabb_max(), {r, c.height / 2, r});
         expect_outward(*mesh);
         // Side normals lean up where the side narrows upwards, down where it widens.
         for (const Vertex& v : mesh->vertices()) {
@@ -88,10 +89,10 @@ TEST(Mesh, QuadFacesPlusZUpright) {
     const auto quad = Mesh::quad({8.0f, 4.0f});
     ASSERT_EQ(quad->vertices().size(), 4u);
     EXPECT_EQ(quad->indices().size(), 6u);
-    expect_near(quad->aabb_min(), {-4, -2, 0});
-    expect_near(quad->aabb_max(), {4, 2, 0});
+    expect_exact(quad->aabb_min(), {-4, -2, 0});
+    expect_exact(quad->aabb_max(), {4, 2, 0});
     for (const Vertex& v : quad->vertices()) {
-        expect_near(v.normal, {0, 0, 1});
+        expect_exact(v.normal, {0, 0, 1});
         // Pictures are stored top row first: v = 0 at the top, u = 0 at the left.
         EXPECT_FLOAT_EQ(v.uv.x, v.position.x > 0 ? 1.0f : 0.0f);
         EXPECT_FLOAT_EQ(v.uv.y, v.position.y > 0 ? 0.0f : 1.0f);

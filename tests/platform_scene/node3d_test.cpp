@@ -5,16 +5,12 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+
 #include <glm/mat3x3.hpp>
+#include "tests/platform_scene/vec_expect.hpp"
 
 namespace mb {
 namespace {
-
-void expect_near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 glm::vec3 rotate(const glm::vec3& degrees, const glm::vec3& v) {
     return glm::mat3(rotation_from_degrees(degrees)) * v;
