@@ -88,9 +88,9 @@ const std::vector<BrickDef>& Main::_current_step_bricks() const {
     return current_model.steps[static_cast<std::size_t>(current_step_index)].bricks;
 }
 
-GhostEntry* Main::_next_unplaced_ghost() const {
+GhostRef Main::_next_unplaced_ghost() const {
     for (const GhostRef& ghost : ghost_bricks) {
-        if (!ghost->placed) return ghost.get();
+        if (!ghost->placed) return ghost;
     }
     return nullptr;
 }
@@ -102,7 +102,7 @@ void Main::_handle_build_tap(glm::vec2 screen_pos) {
         _end_build_action();
         return;
     }
-    GhostEntry* ghost = _raycast_ghost_at(screen_pos);
+    GhostRef ghost = _raycast_ghost_at(screen_pos);
     if (!ghost) ghost = _next_unplaced_ghost();
     if (!ghost) {
         _show_message("Tap a glowing blueprint brick, or use Quick Snap.", 1.2f);
@@ -113,10 +113,10 @@ void Main::_handle_build_tap(glm::vec2 screen_pos) {
     _end_build_action();
 }
 
-GhostEntry* Main::_raycast_ghost_at(glm::vec2 screen_pos) const {
+GhostRef Main::_raycast_ghost_at(glm::vec2 screen_pos) const {
     if (!camera) return nullptr;
     const mb::Ray ray = camera->ray_through(screen_pos, platform_.viewport_size());
-    GhostEntry* best = nullptr;
+    GhostRef best;
     float best_distance = 999999.0f;
     for (const GhostRef& ghost : ghost_bricks) {
         if (ghost->placed || !ghost->node.present()) continue;
@@ -125,14 +125,14 @@ GhostEntry* Main::_raycast_ghost_at(glm::vec2 screen_pos) const {
         if (t < 0.0f) continue;
         const float d = glm::length(ray.origin + t * ray.direction - centre);
         if (d < 0.75f && d < best_distance) {
-            best = ghost.get();
+            best = ghost;
             best_distance = d;
         }
     }
     return best;
 }
 
-void Main::_place_brick_at_ghost(GhostEntry* ghost, bool direct_build, bool cascade_build) {
+void Main::_place_brick_at_ghost(const GhostRef& ghost, bool direct_build, bool cascade_build) {
     if (!ghost || ghost->placed) return;
     const BrickDef brick = *ghost->data;
     if (ghost->node.present()) ghost->node.root->queue_free();
@@ -144,11 +144,7 @@ void Main::_place_brick_at_ghost(GhostEntry* ghost, bool direct_build, bool casc
     solid_bricks.push_back(solid);
     placed_bricks.push_back(brick);
 
-    GhostRef owner;
-    for (const GhostRef& g : ghost_bricks) {
-        if (g.get() == ghost) owner = g;
-    }
-    undo_stack.push_back(UndoEntry{owner, brick, solid, current_step_index});
+    undo_stack.push_back(UndoEntry{ghost, brick, solid, current_step_index});
     _start_pop_in(solid);
     selected_tray_key.clear();
     _register_successful_snap(brick, direct_build, cascade_build);

@@ -61,7 +61,7 @@ int Main::_try_combo_cascade(const std::string& tray_key) {
     int placed = 0;
     for (const GhostRef& ghost : targets) {
         if (ghost->placed) continue;
-        _place_brick_at_ghost(ghost.get(), true, true);
+        _place_brick_at_ghost(ghost, true, true);
         placed += 1;
     }
     return placed;
@@ -69,7 +69,7 @@ int Main::_try_combo_cascade(const std::string& tray_key) {
 
 void Main::_on_quick_snap_pressed() {
     if (!_begin_build_action()) return;
-    GhostEntry* ghost = _next_unplaced_ghost();
+    const GhostRef ghost = _next_unplaced_ghost();
     if (!ghost) {
         _end_build_action();
         return;

@@ -78,7 +78,7 @@ void Main::_charge_wrong_pick(int penalty, const std::string& text, float second
 
 void Main::_try_auto_snap() {
     if (selected_tray_key.empty()) return;
-    GhostEntry* ghost = _next_unplaced_ghost();
+    const GhostRef ghost = _next_unplaced_ghost();
     if (!ghost) return;
     if (selected_tray_key != _tray_key(ghost->data->type, ghost->data->color)) {
         _charge_wrong_pick(kWrongTrayPickPenalty,
@@ -93,7 +93,7 @@ void Main::_try_auto_snap() {
 }
 
 void Main::_try_place_at_screen(glm::vec2 screen_pos) {
-    GhostEntry* ghost = _raycast_ghost_at(screen_pos);
+    GhostRef ghost = _raycast_ghost_at(screen_pos);
     if (!ghost) ghost = _next_unplaced_ghost();
     if (!ghost) return;
     if (selected_tray_key != _tray_key(ghost->data->type, ghost->data->color)) {

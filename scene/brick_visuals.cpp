@@ -97,16 +97,16 @@ void Main::_pulse_ghost(const BrickVisual& visual) {
 void Main::_update_ghost_pulse(float delta) {
     ghost_pulse_time += delta;
     const float pulse = pulse_alpha(ghost_pulse_time);
-    const GhostEntry* next = _next_unplaced_ghost();
+    const GhostRef next = _next_unplaced_ghost();
     for (const GhostRef& ghost : ghost_bricks) {
         if (ghost->placed || !ghost->node.present() || !ghost->node.material) continue;
-        const float lift = ghost.get() == next ? kFocusAlphaLift : 0.0f;
+        const float lift = ghost == next ? kFocusAlphaLift : 0.0f;
         ghost->node.material->albedo.w = pulse + lift;
     }
 }
 
 void Main::_update_ghost_focus() {
-    const GhostEntry* next = _next_unplaced_ghost();
+    const GhostRef next = _next_unplaced_ghost();
     const int next_order = next ? next->order_index : -1;
     for (const GhostRef& ghost : ghost_bricks) {
         if (!ghost->node.present()) continue;

@@ -119,11 +119,11 @@ class Main {
     void _start_level(int level_num, bool force_restart = false);
     void _spawn_step_ghosts();
     const std::vector<BrickDef>& _current_step_bricks() const;
-    GhostEntry* _next_unplaced_ghost() const;
+    GhostRef _next_unplaced_ghost() const;
     int _placed_count() const { return static_cast<int>(placed_bricks.size()); }
     void _handle_build_tap(glm::vec2 screen_pos);
-    GhostEntry* _raycast_ghost_at(glm::vec2 screen_pos) const;
-    void _place_brick_at_ghost(GhostEntry* ghost, bool direct_build = false,
+    GhostRef _raycast_ghost_at(glm::vec2 screen_pos) const;
+    void _place_brick_at_ghost(const GhostRef& ghost, bool direct_build = false,
                                bool cascade_build = false);
     bool _step_complete() const;
     void _advance_step();

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             harness.step_frame(0.4f);
         }
         // On expert a pick waits for its tap, so the selection shows; on medium it would snap.
-        const marbleton::GhostEntry* next = game._next_unplaced_ghost();
+        const marbleton::GhostRef next = game._next_unplaced_ghost();
         if (next && std::string(difficulty) == "expert") {
             harness.press_tray(marbleton::Main::_tray_key(next->data->type, next->data->color));
         }

@@ -59,7 +59,7 @@ TEST(GhostPicking, OnlyCentresWithin075OfTheRayCount) {
     // passes the centre at about that distance.
     const glm::vec3 right =
         glm::normalize(glm::cross(centre - g.camera->global_position(), {0.0f, 1.0f, 0.0f}));
-    EXPECT_EQ(g._raycast_ghost_at(h.screen_of(centre + right * 0.7f)), &green);
+    EXPECT_EQ(g._raycast_ghost_at(h.screen_of(centre + right * 0.7f)).get(), &green);
     EXPECT_EQ(g._raycast_ghost_at(h.screen_of(centre + right * 0.8f)), nullptr);
     // Behind the camera nothing is picked: a pixel whose ray points away from every ghost.
     g.camera->rotation_degrees = {0.0f, 180.0f, 0.0f};
@@ -73,8 +73,8 @@ TEST(GhostPicking, TheNearerOfTwoGhostsWinsAndTiesGoToTheEarlier) {
         {brick("1x1", "red", 3, 3), brick("1x1", "blue", 3, 3), brick("1x1", "green", 4, 3)}}};
     h.use_model(m);
     Main& g = h.game();
-    EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[0])), g.ghost_bricks[0].get());
-    EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[2])), g.ghost_bricks[2].get());
+    EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[0])), g.ghost_bricks[0]);
+    EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[2])), g.ghost_bricks[2]);
 }
 
 TEST(StepFlow, StepsAdvanceWithThePerfectBonusAndTheLevelCompletes) {

@@ -17,7 +17,7 @@ const glm::vec2 kEmptyPlate{20.0f, 640.0f};
 // A tap on the next ghost after exactly `gap_ms` on the clock (the frame takes no time).
 void tap_after(GameHarness& h, std::uint64_t gap_ms) {
     h.advance_ms(gap_ms);
-    const GhostEntry* next = h.game()._next_unplaced_ghost();
+    const GhostRef next = h.game()._next_unplaced_ghost();
     ASSERT_NE(next, nullptr);
     h.queue_touch(h.screen_of_ghost(*next), true);
     h.step_frame(0.0f);
@@ -145,7 +145,7 @@ TEST(Cascade, ALongComboSnapsMatchingGhostsOfTheStep) {
     h.step_frame();
     EXPECT_EQ(g.solid_root->children().size(), 4u);
     EXPECT_EQ(g.ghost_root->children().size(), 3u);
-    EXPECT_EQ(g._next_unplaced_ghost(), g.ghost_bricks[4].get());
+    EXPECT_EQ(g._next_unplaced_ghost(), g.ghost_bricks[4]);
 
     // After an undo the next snap starts a fresh combo even inside the window.
     tap_after(h, 100);

@@ -153,7 +153,7 @@ void GameHarness::press_tray(const std::string& key) {
 
 void GameHarness::play_to_completion(float seconds_between_taps) {
     for (int guard = 0; guard < 400 && !game_->level_completed; ++guard) {
-        GhostEntry* next = game_->_next_unplaced_ghost();
+        const GhostRef next = game_->_next_unplaced_ghost();
         if (!next || !next->node.present()) {
             step_frame();
             continue;
