@@ -72,7 +72,6 @@ void Platform::deliver_input() {
     injected_.clear();
     for (const InputEvent& event : events_) {
         sync_viewport();
-        ui_->layout();
         if (!ui_->dispatch(event) && hooks_.input) hooks_.input(event);
     }
 }
@@ -87,7 +86,6 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     frees_.run();
 
     sync_viewport();
-    ui_->layout();
     draw_list_.clear();
     ui_->draw(draw_list_);
     ++frames_;
