@@ -56,9 +56,11 @@ out vec3 v_normal;
 out vec3 v_diffuse;        // ambient and all diffuse light
 out vec3 v_omni_specular;  // the sun's highlight is done per pixel
 
+// As OmniLight3D::attenuation_at.
 float falloff(float distance, float range) {
     float x = min(distance / range, 1.0);
-    return (1.0 - x * x) * (1.0 - x * x);
+    float window = 1.0 - x * x * x * x;
+    return window * window / max(distance, 1.0);
 }
 #endif
 void main() {
@@ -92,8 +94,9 @@ void main() {
 }
 )";
 
-// Lighting runs in linear light, taken as the square of the stored colour (gamma 2), and the
-// result goes back with a square root.
+// Lighting runs in linear light, taken as the square of the stored colour (gamma 2). Light
+// above 0.6 is compressed smoothly toward 1 instead of clipped, so brightly lit faces keep
+// their shading and their hue; the result goes back with a square root.
 inline constexpr std::string_view kMeshFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -112,6 +115,14 @@ uniform float u_specular;
 uniform float u_edge_shade;
 #endif
 out vec4 o_color;
+#ifndef UNSHADED
+const float kShoulder = 0.6;
+vec3 tone_map(vec3 light) {
+    vec3 over = max(light - kShoulder, 0.0);
+    vec3 compressed = kShoulder + (1.0 - kShoulder) * (1.0 - exp(-over / (1.0 - kShoulder)));
+    return mix(max(light, 0.0), compressed, step(kShoulder, light));
+}
+#endif
 void main() {
     vec4 base = v_color * texture(u_texture, v_uv);
 #ifdef UNSHADED
@@ -126,7 +137,7 @@ void main() {
         float ndh = max(dot(n, normalize(v - u_sun_direction)), 0.0);
         if (ndl > 0.0) specular += u_sun_color * (u_specular * pow(ndh, u_shininess));
     }
-    vec3 rgb = sqrt(clamp(base.rgb * base.rgb * v_diffuse + specular, 0.0, 1.0));
+    vec3 rgb = sqrt(tone_map(base.rgb * base.rgb * v_diffuse + specular));
     if (u_edge_shade > 0.0) {
         // Distance to the face's nearest edge in pixels, from the texture coordinates.
         vec2 to_edge = min(v_uv, 1.0 - v_uv) / max(fwidth(v_uv), vec2(1e-5));

@@ -2,6 +2,7 @@
 
 #include "platform/scene/scene_objects.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,12 +25,11 @@ glm::vec3 DirectionalLight3D::direction() const {
 }
 
 float OmniLight3D::attenuation_at(float distance) const {
-    // (1 - (d/r)^2)^2: full at the light, flat at both ends, reaching 0 exactly at the range.
     if (range <= 0.0f || distance >= range) return 0.0f;
     if (distance <= 0.0f) return 1.0f;
     const float x = distance / range;
-    const float falloff = 1.0f - x * x;
-    return falloff * falloff;
+    const float window = 1.0f - x * x * x * x;
+    return window * window / std::max(distance, 1.0f);
 }
 
 glm::mat4 Camera3D::view_matrix() const {

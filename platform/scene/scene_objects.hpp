@@ -33,7 +33,8 @@ class OmniLight3D : public Node3D {
     glm::vec3 color{1.0f};
     float energy = 1.0f;
     float range = 5.0f;  // no light at and beyond this distance
-    // Smooth falloff: 1 at the light, 0 at range.
+    // Light spreads with distance (1/d beyond one unit) and fades out smoothly to 0 at range:
+    // (1 - (d/r)^4)^2 / max(d, 1).
     float attenuation_at(float distance) const;
 };
 

@@ -143,8 +143,14 @@ struct SurfaceCase {
 
 // Lighting adds up in linear light (the square of a stored colour) and is shown as its square
 // root; the red albedo is 1 either way. Ambient light is 0.25.
+// Light above 0.6 is compressed smoothly toward 1.
 float shown(float linear) {
-    return std::sqrt(std::min(linear, 1.0f));
+    constexpr float kShoulder = 0.6f;
+    if (linear > kShoulder) {
+        linear = kShoulder +
+                 (1.0f - kShoulder) * (1.0f - std::exp(-(linear - kShoulder) / (1.0f - kShoulder)));
+    }
+    return std::sqrt(linear);
 }
 
 const SurfaceCase kSurfaceCases[] = {
@@ -168,13 +174,13 @@ const SurfaceCase kSurfaceCases[] = {
      },
      {shown(0.75f + 0.096f), shown(0.096f), shown(0.096f)}},
     // Omni light is computed at the vertices: at the face's corners, 2.45 units from the light,
-    // falloff (1 - 0.61^2)^2 = 0.39 and incidence 0.82.
+    // falloff (1 - 0.61^4)^2 / 2.45 = 0.301 and incidence 0.82.
     {"omni light within range, attenuated",
      [](Scene& s) {
          add_red_box(s);
          add_omni(s, {0.0f, 0.0f, 3.0f}, 4.0f);
      },
-     {shown(0.25f + 0.319f), 0.0f, 0.0f}},
+     {shown(0.25f + 0.247f), 0.0f, 0.0f}},
     {"omni light out of range",
      [](Scene& s) {
          add_red_box(s);

@@ -104,7 +104,9 @@ TEST(Lights, OmniFalloff) {
     OmniLight3D light;
     light.range = 12.0f;
     EXPECT_FLOAT_EQ(light.attenuation_at(0.0f), 1.0f);
-    EXPECT_FLOAT_EQ(light.attenuation_at(6.0f), 0.5625f);  // (1 - 1/4)^2
+    EXPECT_FLOAT_EQ(light.attenuation_at(1.0f),
+                    std::pow(1.0f - std::pow(1.0f / 12.0f, 4.0f), 2.0f));
+    EXPECT_FLOAT_EQ(light.attenuation_at(6.0f), 0.87890625f / 6.0f);  // (1 - 1/16)^2 / 6
     EXPECT_FLOAT_EQ(light.attenuation_at(12.0f), 0.0f);
     EXPECT_FLOAT_EQ(light.attenuation_at(30.0f), 0.0f);
     float previous = 1.0f;
