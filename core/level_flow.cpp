@@ -60,6 +60,7 @@ void Main::_start_level(int level_num, bool force_restart) {
         _update_ui();
         _show_message("Tap the glowing blueprint pieces to snap bricks in place.", 2.4f);
     }
+    _save_progress();
 }
 
 void Main::_spawn_step_ghosts() {
@@ -234,6 +235,7 @@ void Main::_complete_level() {
     if (complete_body_label) complete_body_label->text = body;
     if (complete_panel) complete_panel->visible = true;
     _update_ui();
+    _save_progress();
 }
 
 void Main::_show_completed_level_state() {

@@ -109,6 +109,7 @@ void Main::_set_difficulty(const std::string& value) {
         return;
     }
     difficulty = value;
+    _save_progress();
     _rebuild_tray();
     _show_message("Difficulty: " + capitalize_first(value), 1.2f);
 }

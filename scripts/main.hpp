@@ -19,6 +19,7 @@
 
 #include "core/catalogue.hpp"
 #include "platform/app/platform.hpp"
+#include "platform/io/json_file.hpp"
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
@@ -69,6 +70,10 @@ struct TrayItem {
 };
 
 inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "hard", "expert"};
+// Showroom environments: id and label, in the order the Settings screen lists them.
+inline const std::vector<std::pair<std::string, std::string>> SHOWROOM_ENVIRONMENTS = {
+    {"shelf", "Brick Shelf"}, {"museum", "Mini Museum"}, {"playroom", "Playroom Table"}};
+inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
 inline constexpr const char* QL_APP_LABEL = "Marbleton";
 
 class Main {
@@ -166,6 +171,20 @@ class Main {
     // ---- showroom (scene/showroom.cpp) ---------------------------------------------------
     bool showroom_mode = false;
     std::string showroom_environment = "shelf";
+
+    // ---- image pack ids (packs/pack_ids.cpp) ---------------------------------------------
+    std::vector<std::string> saved_active_pack_ids;
+    static std::string _clean_pack_id(const std::string& text);
+    static std::vector<std::string> _normalize_pack_id_list(const mb::Json& list);
+
+    // ---- level pictures and gallery (packs/) ---------------------------------------------
+    std::vector<std::string> discovered_image_paths;
+    std::vector<std::string> saved_gallery_paths;
+
+    // ---- progress save file (persist/progress_save.cpp) ----------------------------------
+    void _load_progress();
+    void _save_progress();
+    static mb::Json _variant_to_array(const mb::Json& value);
 
     // ---- world scene and camera framing (scene/world.cpp) --------------------------------
     mb::Node3D* world = nullptr;

@@ -9,6 +9,7 @@ namespace marbleton {
 Main::Main(mb::Platform& platform) : platform_(platform) {}
 
 void Main::on_start() {
+    _load_progress();
     _build_world();
     _build_ui();
     platform_.call_deferred([this] { _finish_startup(); });

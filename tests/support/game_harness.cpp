@@ -38,7 +38,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-GameHarness::GameHarness(HarnessOptions options) : size_(options.size) {
+GameHarness::GameHarness(HarnessOptions options)
+    : user_dir_(options.user_dir.empty() ? user_.path() : options.user_dir), size_(options.size) {
     std::unique_ptr<mb::Backend> backend;
     if (options.render) {
         backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{options.size});
@@ -48,7 +49,7 @@ GameHarness::GameHarness(HarnessOptions options) : size_(options.size) {
     auto clock = std::make_unique<mb::ManualClock>();
     clock_ = clock.get();
     platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
-                                               mb::FileRoots{resources_.path(), user_.path()},
+                                               mb::FileRoots{resources_.path(), user_dir_},
                                                mb::Platform::default_font_path());
     game_ = std::make_unique<Main>(*platform_);
     if (options.start) start();

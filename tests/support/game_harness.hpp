@@ -27,8 +27,9 @@ class TempFolder {
 
 struct HarnessOptions {
     glm::ivec2 size{540, 960};
-    bool render = false;  // a real GLES context on the offscreen driver
-    bool start = true;    // run the start handler and the first frame
+    bool render = false;             // a real GLES context on the offscreen driver
+    bool start = true;               // run the start handler and the first frame
+    std::filesystem::path user_dir;  // the per-user data folder; a fresh temp folder when empty
 };
 
 class GameHarness {
@@ -39,7 +40,7 @@ class GameHarness {
     Main& game() { return *game_; }
     mb::Platform& platform() { return *platform_; }
     mb::ManualClock& clock() { return *clock_; }
-    const std::filesystem::path& user_dir() const { return user_.path(); }
+    const std::filesystem::path& user_dir() const { return user_dir_; }
 
     void start();
     // One frame of dt seconds; the clock moves by the same time.
@@ -75,6 +76,7 @@ class GameHarness {
   private:
     TempFolder resources_;
     TempFolder user_;
+    std::filesystem::path user_dir_;
     glm::ivec2 size_;
     mb::ManualClock* clock_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;

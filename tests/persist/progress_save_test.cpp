@@ -1,0 +1,163 @@
+// The progress save file: what a start reads from real files, and what every write holds.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/io/files.hpp"
+#include "tests/support/game_harness.hpp"
+
+namespace marbleton {
+namespace {
+
+using testing::GameHarness;
+using testing::HarnessOptions;
+using testing::TempFolder;
+
+void write_save(const TempFolder& folder, const std::string& text) {
+    std::ofstream(folder.path() / "marbleton_save.json", std::ios::binary) << text;
+}
+
+std::string read_save(const std::filesystem::path& folder) {
+    return mb::read_file_text(folder / "marbleton_save.json").value_or("");
+}
+
+// Loads the text without starting a level (which would write the file again).
+Main& load(GameHarness& h) {
+    h.game()._load_progress();
+    return h.game();
+}
+
+HarnessOptions unstarted(const TempFolder& folder) {
+    HarnessOptions options;
+    options.start = false;
+    options.user_dir = folder.path();
+    return options;
+}
+
+TEST(ProgressLoad, LevelNumbersAreHeldInOrder) {
+    struct Case {
+        const char* text;
+        int current;
+        int highest;
+    };
+    for (const Case& c : {Case{R"({"current_level": 0})", 1, 1},
+                          Case{R"({"current_level": 5, "highest_level": 3})", 5, 5},
+                          Case{R"({"current_level": 4.7, "highest_level": "9"})", 4, 9},
+                          Case{R"({"current_level": "7"})", 7, 7},
+                          Case{R"({"current_level": -3, "highest_level": -9})", 1, 1},
+                          Case{R"({"current_level": true})", 1, 1}}) {
+        TempFolder folder;
+        write_save(folder, c.text);
+        GameHarness h(unstarted(folder));
+        Main& g = load(h);
+        EXPECT_EQ(g.current_level, c.current) << c.text;
+        EXPECT_EQ(g.highest_level, c.highest) << c.text;
+    }
+}
+
+TEST(ProgressLoad, ListsAndChoicesAreCleaned) {
+    TempFolder folder;
+    write_save(folder, R"({
+        "completed_level_ids": ["3", 3, "03", "0", 2, "x", null],
+        "active_pack_ids": [" Starter_Ocean ", "default", "DEFAULT", ""],
+        "completed_models": ["duck", 5, "car"],
+        "difficulty": "Hard",
+        "showroom_environment": "museum",
+        "saved_gallery_paths": "not a list",
+        "discovered_image_paths": ["res://image_packs/default/a.png"],
+        "level_penalty": 4,
+        "unknown_key": 1})");
+    GameHarness h(unstarted(folder));
+    Main& g = load(h);
+    EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(g.saved_active_pack_ids, (std::vector<std::string>{"starter-ocean", "default"}));
+    EXPECT_EQ(g.completed_models, (std::vector<std::string>{"duck", "car"}));
+    EXPECT_EQ(g.difficulty, "medium");
+    EXPECT_EQ(g.showroom_environment, "museum");
+    EXPECT_TRUE(g.saved_gallery_paths.empty());
+    EXPECT_EQ(g.discovered_image_paths.size(), 1u);
+    EXPECT_EQ(g.level_penalty, 4);
+
+    write_save(folder, R"({"difficulty": 3, "showroom_environment": "garden"})");
+    GameHarness again(unstarted(folder));
+    EXPECT_EQ(load(again).difficulty, "medium");
+    EXPECT_EQ(again.game().showroom_environment, "shelf");
+}
+
+TEST(ProgressLoad, UnreadableFilesLeaveTheStartValues) {
+    for (const char* text : {"", "not json", "[1, 2]", "\"text\"", "{\"current_level\": 3"}) {
+        TempFolder folder;
+        write_save(folder, text);
+        GameHarness h(unstarted(folder));
+        Main& g = load(h);
+        EXPECT_EQ(g.current_level, 1) << text;
+        EXPECT_EQ(g.difficulty, "medium") << text;
+        EXPECT_TRUE(g.completed_level_ids.empty()) << text;
+    }
+}
+
+TEST(ProgressSave, StartingWritesTheFileInItsFormAtOnce) {
+    TempFolder folder;
+    write_save(folder, R"({"difficulty": "expert", "level_penalty": 9})");
+    HarnessOptions options;
+    options.user_dir = folder.path();
+    GameHarness h(options);
+    EXPECT_EQ(h.game().difficulty, "expert");
+    EXPECT_EQ(h.game().current_level, 1);
+    EXPECT_EQ(read_save(folder.path()),
+              "{\n\t\"active_pack_ids\": [],\n\t\"completed_level_ids\": "
+              "[],\n\t\"completed_models\": [],\n"
+              "\t\"current_level\": 1,\n\t\"difficulty\": "
+              "\"expert\",\n\t\"discovered_image_paths\": [],\n"
+              "\t\"highest_level\": 1,\n\t\"level_penalty\": 0,\n\t\"saved_gallery_paths\": [],\n"
+              "\t\"showroom_environment\": \"shelf\"\n}");
+}
+
+TEST(ProgressSave, ProgressSurvivesARestart) {
+    TempFolder folder;
+    HarnessOptions options;
+    options.user_dir = folder.path();
+    {
+        GameHarness h(options);
+        h.game()._set_difficulty("hard");
+        h.play_to_completion();
+        ASSERT_TRUE(h.game().level_completed);
+    }
+    GameHarness h(options);
+    Main& g = h.game();
+    EXPECT_EQ(g.difficulty, "hard");
+    EXPECT_EQ(g.highest_level, 2);
+    EXPECT_EQ(g.completed_level_ids, std::vector<std::string>{"1"});
+    EXPECT_EQ(g.completed_models, std::vector<std::string>{"duck"});
+    EXPECT_TRUE(g.level_completed);  // the saved level is complete: it opens as already built
+    EXPECT_EQ(g.complete_title_label->text, "Already Built");
+}
+
+TEST(ProgressSave, AFailedWriteIsSkippedAndTheNextOneSucceeds) {
+    TempFolder folder;
+    HarnessOptions options;
+    options.user_dir = folder.path();
+    GameHarness h(options);
+    // The data folder disappears under the game: no write can succeed, nothing is thrown.
+    std::filesystem::remove_all(folder.path());
+    h.play_to_completion();
+    EXPECT_TRUE(h.game().level_completed);
+    EXPECT_FALSE(std::filesystem::exists(folder.path()));
+
+    // A folder where the file should be cannot be replaced either.
+    std::filesystem::create_directories(folder.path() / "marbleton_save.json");
+    h.game()._set_difficulty("easy");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "marbleton_save.json"));
+
+    // Once the way is clear, the next moment that saves writes the whole state.
+    std::filesystem::remove(folder.path() / "marbleton_save.json");
+    h.press(h.find_button("Next Build"));
+    const std::string text = read_save(folder.path());
+    EXPECT_NE(text.find("\"current_level\": 2"), std::string::npos);
+    EXPECT_NE(text.find("\"difficulty\": \"easy\""), std::string::npos);
+    EXPECT_NE(text.find("\"completed_level_ids\": [\n\t\t\"1\"\n\t]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marbleton
