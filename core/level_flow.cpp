@@ -19,6 +19,7 @@ std::string model_title(const ModelDef& model) {
 void Main::_start_level(int level_num, bool force_restart) {
     showroom_mode = false;
     if (showroom_back_panel) showroom_back_panel->visible = false;
+    if (tray_panel) tray_panel->visible = true;
 
     level_completed = false;
     level_penalty = 0;

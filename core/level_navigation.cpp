@@ -36,15 +36,19 @@ void Main::_mark_level_completed(int level_num) {
     if (!_is_level_completed(level_num)) completed_level_ids.push_back(_completed_key(level_num));
 }
 
+// Each handler first leaves the showroom, which starts the current level, and then acts.
 void Main::_on_restart_pressed() {
+    _exit_showroom();
     _start_level(current_level, true);
 }
 
 void Main::_on_previous_pressed() {
+    _exit_showroom();
     if (current_level > 1) _start_level(current_level - 1);
 }
 
 void Main::_on_next_pressed() {
+    _exit_showroom();
     const bool panel_hidden = !complete_panel || !complete_panel->visible;
     if (!level_completed && panel_hidden && current_level + 1 > highest_level) {
         _show_message("Finish this build first.", 1.4f);

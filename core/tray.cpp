@@ -111,6 +111,7 @@ void Main::_set_difficulty(const std::string& value) {
     difficulty = value;
     _save_progress();
     _rebuild_tray();
+    _show_settings_menu();
     _show_message("Difficulty: " + capitalize_first(value), 1.2f);
 }
 

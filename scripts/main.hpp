@@ -8,6 +8,7 @@
 // as raw pointers (they live as long as the game), visuals that come and go as Handles.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,7 +171,30 @@ class Main {
 
     // ---- showroom (scene/showroom.cpp) ---------------------------------------------------
     bool showroom_mode = false;
+    float showroom_yaw = 30.0f;
+    float showroom_pitch = -20.0f;
     std::string showroom_environment = "shelf";
+    void _on_showroom_pressed();
+    void _show_showroom_menu();
+    void _enter_showroom(const std::string& model_id);
+    void _exit_showroom();
+    void _handle_showroom_input(const mb::InputEvent& event);
+    void _update_showroom_camera();
+    void _set_showroom_environment(const std::string& id);
+    static std::string _showroom_environment_label(const std::string& id);
+
+    // ---- content menu and settings (ui/content_menu.cpp, ui/settings_menu.cpp) ----------
+    mb::Label* content_menu_title = nullptr;
+    mb::ScrollArea* content_menu_scroll = nullptr;
+    mb::VBox* content_menu_vbox = nullptr;
+    void _build_content_menu_panel();
+    void _open_content_menu(const std::string& title);
+    void _close_content_menu();
+    void _add_menu_info(const std::string& text);
+    std::shared_ptr<mb::HBox> _add_menu_row();
+    void _add_small_menu_button(mb::HBox* row, const std::string& text,
+                                std::function<void()> action);
+    void _show_settings_menu();
 
     // ---- image pack ids (packs/pack_ids.cpp) ---------------------------------------------
     std::vector<std::string> saved_active_pack_ids;

@@ -22,9 +22,14 @@ void Main::_finish_startup() {
 void Main::on_frame(float delta) {
     _update_message_timer(delta);
     _update_ghost_pulse(delta);
+    if (showroom_mode) _update_showroom_camera();
 }
 
 void Main::on_input(const mb::InputEvent& event) {
+    if (showroom_mode) {
+        _handle_showroom_input(event);
+        return;
+    }
     bool pressed = false;
     glm::vec2 position{0.0f};
     if (const auto* touch = std::get_if<mb::TouchEvent>(&event)) {

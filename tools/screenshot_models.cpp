@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     for (const char* difficulty : {"medium", "expert"}) {
         GameHarness harness(options);
         marbleton::Main& game = harness.game();
-        game._set_difficulty(difficulty);
+        harness.choose_difficulty(difficulty);
         game._start_level(std::string(difficulty) == "medium" ? 1 : 11, true);
         harness.step_frame();
         for (int i = 0; i < 2; ++i) {
@@ -65,6 +65,22 @@ int main(int argc, char** argv) {
                    out / ("midbuild_" + std::string(difficulty) + suffix + ".png"));
     }
     if (argc > 4) return ok ? 0 : 1;  // a fourth argument: the mid-build pictures only
+
+    // The menus: Settings, and the Showroom screen with every model finished, then one model
+    // orbited in the showroom.
+    {
+        GameHarness harness(options);
+        marbleton::Main& game = harness.game();
+        game._show_settings_menu();
+        ok &= save(settle_and_capture(harness), out / ("menu_settings" + suffix + ".png"));
+        for (const marbleton::ModelDef& model : marbleton::MODELS)
+            game.completed_models.push_back(model.id);
+        game._show_showroom_menu();
+        ok &= save(settle_and_capture(harness), out / ("menu_showroom" + suffix + ".png"));
+        game._enter_showroom("fire_truck");
+        harness.platform().push_event(mb::TouchDragEvent{0, {100.0f, 400.0f}, {-60.0f, 40.0f}});
+        ok &= save(settle_and_capture(harness), out / ("showroom_fire_truck" + suffix + ".png"));
+    }
 
     for (int level = 1; level <= 15; ++level) {
         GameHarness harness(options);

@@ -64,6 +64,7 @@ void Main::_build_showroom_back_panel() {
     auto back = _make_button("Back to Build");
     back->set_full_rect();
     back->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
+    back->on_pressed = [this] { _exit_showroom(); };
     panel->add_child(back);
 }
 

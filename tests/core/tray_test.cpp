@@ -151,11 +151,11 @@ TEST(Tray, DifficultyChangeRebuildsAndKeepsTheSelection) {
     GameHarness h;
     h.use_model(fixture_model({row_step({"1x1|yellow", "2x2|blue"})}));
     Main& g = h.game();
-    g._set_difficulty("hard");
+    h.choose_difficulty("hard");
     h.press_tray("2x2|blue");
-    g._set_difficulty("bogus");
+    h.choose_difficulty("bogus");
     EXPECT_EQ(g.difficulty, "hard");
-    g._set_difficulty("expert");
+    h.choose_difficulty("expert");
     h.step_frame();
     EXPECT_EQ(g.message_label->text, "Difficulty: Expert");
     EXPECT_EQ(g.selected_tray_key, "2x2|blue");
@@ -167,7 +167,7 @@ TEST(Tray, AnExpertTransparentBrickIsPlacedWithoutAPiece) {
     GameHarness h;
     h.use_model(fixture_model({row_step({"2x2|transparent", "1x1|blue"})}));
     Main& g = h.game();
-    g._set_difficulty("expert");
+    h.choose_difficulty("expert");
     h.step_frame();
     h.press_tray("1x1|blue");  // the next ghost is the transparent one
     EXPECT_EQ(g.level_penalty, 2);

@@ -120,7 +120,7 @@ TEST(ProgressSave, ProgressSurvivesARestart) {
     options.user_dir = folder.path();
     {
         GameHarness h(options);
-        h.game()._set_difficulty("hard");
+        h.choose_difficulty("hard");
         h.play_to_completion();
         ASSERT_TRUE(h.game().level_completed);
     }
@@ -147,7 +147,7 @@ TEST(ProgressSave, AFailedWriteIsSkippedAndTheNextOneSucceeds) {
 
     // A folder where the file should be cannot be replaced either.
     std::filesystem::create_directories(folder.path() / "marbleton_save.json");
-    h.game()._set_difficulty("easy");
+    h.choose_difficulty("easy");
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "marbleton_save.json"));
 
     // Once the way is clear, the next moment that saves writes the whole state.

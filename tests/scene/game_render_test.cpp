@@ -92,7 +92,7 @@ TEST(GameRender, CompletionPanelShowsItsTexts) {
 TEST(GameRender, TrayButtonsShowSwatchesAndTextAndUndoLooksDisabled) {
     GameHarness h(rendered());
     Main& g = h.game();
-    g._set_difficulty("hard");
+    h.choose_difficulty("hard");
     h.use_model(testing::fixture_model({testing::row_step({"1x1|red", "1x1|red", "2x2|blue"})}));
     auto frame = h.step_frame(1.0f / 60.0f, true);
     ASSERT_TRUE(frame);

@@ -112,6 +112,11 @@ glm::vec2 GameHarness::screen_of(const glm::vec3& world) const {
     return out;
 }
 
+void GameHarness::choose_difficulty(const std::string& value) {
+    game_->_set_difficulty(value);
+    game_->_close_content_menu();
+}
+
 void GameHarness::use_model(const ModelDef& model) {
     Main& g = *game_;
     g._start_level(g.current_level, true);

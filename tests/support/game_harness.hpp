@@ -62,6 +62,8 @@ class GameHarness {
     mb::Control* find_named(const std::string& name) const;
     glm::vec2 screen_of(const glm::vec3& world) const;  // pixel of a world point
 
+    // Chooses a difficulty as the Settings screen does, then closes the screen.
+    void choose_difficulty(const std::string& value);
     // Swaps a small fixture model in for the current level's, fresh from its first step.
     void use_model(const ModelDef& model);
     // The pixel of a ghost's centre.

@@ -56,7 +56,7 @@ TEST_P(OverlayLayout, ControlsFitTheirBands) {
     options.size = GetParam();
     GameHarness h(options);
     Main& g = h.game();
-    g._set_difficulty("expert");
+    h.choose_difficulty("expert");
     h.step_frame();
     const glm::vec2 screen(GetParam());
     const auto inside = [&](const mb::Control* c, const mb::Control* outer) {
