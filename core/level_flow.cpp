@@ -50,6 +50,7 @@ void Main::_start_level(int level_num, bool force_restart) {
     model_bounds = _compute_model_bounds(current_model);
     model_offset = _center_model_offset(model_bounds);
 
+    _apply_level_background(level_num);
     _stop_completion_reveal();
     _frame_camera_on_model();
 
@@ -212,6 +213,7 @@ int Main::_stars_for(int penalty, int mistakes) {
 void Main::_complete_level() {
     level_completed = true;
     _mark_level_completed(current_level);
+    _mark_current_image_discovered();
     if (!current_model.id.empty() && std::find(completed_models.begin(), completed_models.end(),
                                                current_model.id) == completed_models.end()) {
         completed_models.push_back(current_model.id);
@@ -234,6 +236,8 @@ void Main::_complete_level() {
                   perfect_step_count, steps, stars.c_str(), level_penalty);
     if (complete_title_label) complete_title_label->text = "Build Complete!";
     if (complete_body_label) complete_body_label->text = body;
+    _update_save_image_button();
+    _update_view_image_button();
     if (complete_panel) complete_panel->visible = true;
     _update_ui();
     _save_progress();
@@ -248,6 +252,8 @@ void Main::_show_completed_level_state() {
         complete_body_label->text =
             model_title(current_model) + " is complete.\nTap Restart to rebuild.";
     }
+    _update_save_image_button();
+    _update_view_image_button();
     if (complete_panel) complete_panel->visible = true;
     _update_ui();
 }

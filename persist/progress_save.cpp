@@ -74,8 +74,7 @@ void Main::_load_progress() {
 
 void Main::_save_progress() {
     Json data = Json::object();
-    // Until packs are scanned there is no active set to read; the saved choice is carried over.
-    data["active_pack_ids"] = saved_active_pack_ids;
+    data["active_pack_ids"] = _current_active_pack_ids();
     data["completed_level_ids"] = completed_level_ids;
     data["completed_models"] = completed_models;
     data["current_level"] = current_level;

@@ -108,6 +108,10 @@ void Main::_frame_camera_on_model() {
 
 void Main::_play_completion_reveal() {
     if (!background_material) return;
+    if (!current_level_image_path.empty()) {
+        if (auto texture = _load_texture_compat(current_level_image_path))
+            background_material->texture = texture;
+    }
     _set_background_alpha(0.0f);
     const int serial = ++reveal_serial;
     platform_.tweens().method(

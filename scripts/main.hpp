@@ -62,6 +62,14 @@ struct UndoEntry {
     int step = 0;
 };
 
+struct ImagePack {
+    std::string id;
+    std::string title;
+    std::string folder;  // prefixed: res://... or user://...
+    bool active = false;
+    std::vector<std::string> image_paths;  // sorted, no duplicates
+};
+
 struct TrayItem {
     std::string type;
     std::string color;
@@ -75,6 +83,7 @@ inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "h
 inline const std::vector<std::pair<std::string, std::string>> SHOWROOM_ENVIRONMENTS = {
     {"shelf", "Brick Shelf"}, {"museum", "Mini Museum"}, {"playroom", "Playroom Table"}};
 inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
+inline constexpr const char* QL_DOWNLOADED_PACK_DIR = "user://server_packs";
 inline constexpr const char* QL_APP_LABEL = "Marbleton";
 
 class Main {
@@ -196,14 +205,50 @@ class Main {
                                 std::function<void()> action);
     void _show_settings_menu();
 
-    // ---- image pack ids (packs/pack_ids.cpp) ---------------------------------------------
+    // ---- image pack registry and Packs screen (packs/pack_ids.cpp, packs/image_pack_registry.cpp,
+    //      packs/packs_menu.cpp) -----------------------------------------------------------
+    std::vector<ImagePack> image_packs;
+    std::vector<std::string> background_image_paths;
     std::vector<std::string> saved_active_pack_ids;
     static std::string _clean_pack_id(const std::string& text);
+    static bool _is_default_on_pack(const std::string& id);
     static std::vector<std::string> _normalize_pack_id_list(const mb::Json& list);
+    static std::string _title_from_pack_id(const std::string& id);
+    void _scan_background_images();
+    std::vector<std::string> _collect_image_paths(const std::string& folder) const;
+    void _add_image_pack(const std::string& id, const std::string& title, const std::string& folder,
+                         bool default_on, const std::vector<std::string>& paths);
+    void _refresh_active_background_image_paths();
+    ImagePack* _get_pack(const std::string& id);
+    std::vector<std::string> _current_active_pack_ids() const;
+    int _active_pack_count() const;
+    void _on_packs_pressed();
+    void _show_packs_menu();
+    void _add_pack_row(const ImagePack& pack);
+    void _on_toggle_pack_pressed(const std::string& id);
 
-    // ---- level pictures and gallery (packs/) ---------------------------------------------
+    // ---- level pictures and gallery (packs/level_pictures.cpp, packs/gallery_menu.cpp) --
+    std::string current_level_image_path;
     std::vector<std::string> discovered_image_paths;
     std::vector<std::string> saved_gallery_paths;
+    void _apply_level_background(int level_num);
+    mb::TexturePtr _load_texture_compat(const std::string& path) const;
+    void _mark_current_image_discovered();
+    void _on_save_current_image_pressed();
+    void _update_save_image_button();
+    void _update_view_image_button();
+    void _on_view_current_image_pressed();
+    void _on_gallery_pressed();
+    void _show_gallery_menu();
+    void _add_gallery_row(const std::string& path);
+    void _on_remove_gallery_image(const std::string& path);
+
+    // ---- image preview (ui/image_preview.cpp) --------------------------------------------
+    mb::Label* image_preview_label = nullptr;
+    mb::TextureRect* image_preview_texture = nullptr;
+    void _build_image_preview_panel();
+    void _show_image_preview(const std::string& path);
+    void _close_image_preview();
 
     // ---- progress save file (persist/progress_save.cpp) ----------------------------------
     void _load_progress();

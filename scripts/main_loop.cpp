@@ -16,6 +16,7 @@ void Main::on_start() {
 }
 
 void Main::_finish_startup() {
+    _scan_background_images();
     _start_level(current_level);
 }
 

@@ -44,10 +44,9 @@ void Main::_build_complete_panel() {
     auto save = _make_button("Save Image");
     _style_action_button(save.get(), ACTION_GREEN_FILL, ACTION_MINT_BORDER);
     auto next = _make_button("Next Build");
+    view->on_pressed = [this] { _on_view_current_image_pressed(); };
+    save->on_pressed = [this] { _on_save_current_image_pressed(); };
     next->on_pressed = [this] { _on_next_pressed(); };
-    // No level picture exists yet, so there is nothing to view or save.
-    view->disabled = true;
-    save->disabled = true;
     for (const auto& button : {view, save, next}) row->add_child(button);
     view_image_button = view.get();
     save_image_button = save.get();

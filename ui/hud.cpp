@@ -67,6 +67,7 @@ void Main::_build_ui() {
     _build_complete_panel();
     _build_showroom_back_panel();
     _build_content_menu_panel();
+    _build_image_preview_panel();
 
     // The toast comes last so that it is drawn over every panel, menus included: the outcome
     // of a menu action must be seen. Its band overlaps none of the panels of play.
@@ -141,6 +142,8 @@ void Main::_build_bottom_bar(mb::Control* root) {
     restart_button->on_pressed = [this] { _on_restart_pressed(); };
     next_button->on_pressed = [this] { _on_next_pressed(); };
     showroom_button->on_pressed = [this] { _on_showroom_pressed(); };
+    packs_button->on_pressed = [this] { _on_packs_pressed(); };
+    gallery_button->on_pressed = [this] { _on_gallery_pressed(); };
 }
 
 void Main::_update_ui() {

@@ -106,7 +106,7 @@ TEST(ProgressSave, StartingWritesTheFileInItsFormAtOnce) {
     EXPECT_EQ(h.game().difficulty, "expert");
     EXPECT_EQ(h.game().current_level, 1);
     EXPECT_EQ(read_save(folder.path()),
-              "{\n\t\"active_pack_ids\": [],\n\t\"completed_level_ids\": "
+              "{\n\t\"active_pack_ids\": [\n\t\t\"default\"\n\t],\n\t\"completed_level_ids\": "
               "[],\n\t\"completed_models\": [],\n"
               "\t\"current_level\": 1,\n\t\"difficulty\": "
               "\"expert\",\n\t\"discovered_image_paths\": [],\n"

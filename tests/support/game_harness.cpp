@@ -39,7 +39,9 @@ TempFolder::~TempFolder() {
 }
 
 GameHarness::GameHarness(HarnessOptions options)
-    : user_dir_(options.user_dir.empty() ? user_.path() : options.user_dir), size_(options.size) {
+    : user_dir_(options.user_dir.empty() ? user_.path() : options.user_dir),
+      resource_dir_(options.resource_dir.empty() ? resources_.path() : options.resource_dir),
+      size_(options.size) {
     std::unique_ptr<mb::Backend> backend;
     if (options.render) {
         backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{options.size});
@@ -49,7 +51,7 @@ GameHarness::GameHarness(HarnessOptions options)
     auto clock = std::make_unique<mb::ManualClock>();
     clock_ = clock.get();
     platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
-                                               mb::FileRoots{resources_.path(), user_dir_},
+                                               mb::FileRoots{resource_dir_, user_dir_},
                                                mb::Platform::default_font_path());
     game_ = std::make_unique<Main>(*platform_);
     if (options.start) start();

@@ -30,6 +30,8 @@ struct HarnessOptions {
     bool render = false;             // a real GLES context on the offscreen driver
     bool start = true;               // run the start handler and the first frame
     std::filesystem::path user_dir;  // the per-user data folder; a fresh temp folder when empty
+    std::filesystem::path
+        resource_dir;  // the app's resource folder; an empty temp folder when empty
 };
 
 class GameHarness {
@@ -41,6 +43,7 @@ class GameHarness {
     mb::Platform& platform() { return *platform_; }
     mb::ManualClock& clock() { return *clock_; }
     const std::filesystem::path& user_dir() const { return user_dir_; }
+    const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
     void start();
     // One frame of dt seconds; the clock moves by the same time.
@@ -79,6 +82,7 @@ class GameHarness {
     TempFolder resources_;
     TempFolder user_;
     std::filesystem::path user_dir_;
+    std::filesystem::path resource_dir_;
     glm::ivec2 size_;
     mb::ManualClock* clock_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;

@@ -1,0 +1,95 @@
+// The Gallery screen: the saved pictures with a thumbnail each, to view or remove.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ui/style_box.hpp"
+#include "scripts/main.hpp"
+#include "ui/palette.hpp"
+
+namespace marbleton {
+namespace {
+
+constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
+constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
+
+std::string file_name(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void Main::_on_gallery_pressed() {
+    _show_gallery_menu();
+}
+
+void Main::_show_gallery_menu() {
+    _open_content_menu("Gallery");
+    _add_menu_info(
+        "Clearing a level discovers its picture. Save your favourites from the completion screen "
+        "to keep them here.");
+    char counts[96];
+    std::snprintf(counts, sizeof counts, "Saved %d \u2022 Discovered %d images",
+                  static_cast<int>(saved_gallery_paths.size()),
+                  static_cast<int>(discovered_image_paths.size()));
+    _add_menu_info(counts);
+    if (saved_gallery_paths.empty()) {
+        _add_menu_info(
+            "No saved images yet. Clear a level, then tap Save Image on the completion screen.");
+        return;
+    }
+    for (const std::string& path : saved_gallery_paths) _add_gallery_row(path);
+}
+
+void Main::_add_gallery_row(const std::string& path) {
+    auto row = _add_menu_row();
+    if (!row) return;
+    row->gap = 10.0f;
+    row->custom_minimum_size.y = 118.0f;
+
+    // The thumbnail opens the preview like a button: on release, so that a drag that scrolls
+    // the list and happens to start on it does not open anything.
+    auto thumb = row->make_child<mb::Button>("", "GalleryThumb");
+    thumb->custom_minimum_size = {112.0f, 96.0f};
+    thumb->size_flags_horizontal = mb::SizeFlags::fill;
+    thumb->size_flags_vertical = mb::SizeFlags::shrink_center;
+    const mb::StyleBox frame = _make_style(kThumbFill, 12, kThumbBorder, 1);
+    thumb->style_normal = thumb->style_hover = thumb->style_pressed = frame;
+    thumb->on_pressed = [this, path] { _show_image_preview(path); };
+    auto picture = thumb->make_child<mb::TextureRect>(_load_texture_compat(path), "GalleryPicture");
+    picture->set_full_rect();
+    picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
+    picture->mouse_filter = mb::MouseFilter::ignore;
+
+    auto label = row->make_child<mb::Label>(file_name(path) + "\nTap thumbnail or View to enlarge.",
+                                            "GalleryLabel");
+    label->size_flags_horizontal = mb::SizeFlags::expand_fill;
+    label->autowrap = true;
+    label->font_size = 16.0f;
+    label->font_color = TEXT_PRIMARY;
+
+    auto column = row->make_child<mb::VBox>("GalleryButtons");
+    column->gap = 6.0f;
+    column->custom_minimum_size.x = 112.0f;
+    column->size_flags_vertical = mb::SizeFlags::shrink_center;
+    column->mouse_filter = mb::MouseFilter::pass;
+    auto view = _make_button("View");
+    view->custom_minimum_size = {104.0f, 44.0f};
+    view->on_pressed = [this, path] { _show_image_preview(path); };
+    auto remove = _make_button("Remove");
+    remove->custom_minimum_size = {104.0f, 44.0f};
+    remove->on_pressed = [this, path] { _on_remove_gallery_image(path); };
+    column->add_child(view);
+    column->add_child(remove);
+}
+
+void Main::_on_remove_gallery_image(const std::string& path) {
+    saved_gallery_paths.erase(
+        std::remove(saved_gallery_paths.begin(), saved_gallery_paths.end(), path),
+        saved_gallery_paths.end());
+    _save_progress();
+    _show_gallery_menu();
+}
+
+}  // namespace marbleton

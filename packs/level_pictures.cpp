@@ -1,0 +1,94 @@
+// Each level's picture, picture loading, discovery and the completion panel's picture buttons.
+
+#include <algorithm>
+
+#include "platform/io/image_decode.hpp"
+#include "scripts/main.hpp"
+
+namespace marbleton {
+namespace {
+
+// Pictures are shown at most this large; bigger files are scaled down once when loaded.
+constexpr int kMaxPictureSide = 2048;
+
+}  // namespace
+
+void Main::_apply_level_background(int level_num) {
+    current_level_image_path.clear();
+    if (!background_material) return;
+    if (background_image_paths.empty()) {
+        background_material->texture = nullptr;
+        background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
+        return;
+    }
+    const int count = static_cast<int>(background_image_paths.size());
+    const int index = ((level_num - 1) % count + count) % count;
+    current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
+    if (auto texture = _load_texture_compat(current_level_image_path))
+        background_material->texture = texture;
+    background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
+}
+
+// A prefixed path (res://, user://) is read from its root; any other path as it stands.
+mb::TexturePtr Main::_load_texture_compat(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    const bool prefixed = path.rfind("res://", 0) == 0 || path.rfind("user://", 0) == 0;
+    const std::filesystem::path file =
+        prefixed ? platform_.files().resolve(path) : std::filesystem::path(path);
+    if (file.empty()) return nullptr;
+    return mb::load_texture_file(file, kMaxPictureSide);
+}
+
+void Main::_mark_current_image_discovered() {
+    if (current_level_image_path.empty()) return;
+    if (std::find(discovered_image_paths.begin(), discovered_image_paths.end(),
+                  current_level_image_path) == discovered_image_paths.end()) {
+        discovered_image_paths.push_back(current_level_image_path);
+    }
+}
+
+void Main::_on_save_current_image_pressed() {
+    if (current_level_image_path.empty()) {
+        _show_message("No level image to save.", 1.3f);
+        return;
+    }
+    _mark_current_image_discovered();
+    if (std::find(saved_gallery_paths.begin(), saved_gallery_paths.end(),
+                  current_level_image_path) != saved_gallery_paths.end()) {
+        _show_message("Already saved in gallery.", 1.3f);
+        return;
+    }
+    saved_gallery_paths.push_back(current_level_image_path);
+    _save_progress();
+    _update_save_image_button();
+    _show_message("Image saved to gallery.", 1.5f);
+}
+
+void Main::_update_save_image_button() {
+    if (!save_image_button) return;
+    if (current_level_image_path.empty()) {
+        save_image_button->text = "No Image";
+        save_image_button->disabled = true;
+    } else if (std::find(saved_gallery_paths.begin(), saved_gallery_paths.end(),
+                         current_level_image_path) != saved_gallery_paths.end()) {
+        save_image_button->text = "Saved";
+        save_image_button->disabled = true;
+    } else {
+        save_image_button->text = "Save Image";
+        save_image_button->disabled = false;
+    }
+}
+
+void Main::_update_view_image_button() {
+    if (view_image_button) view_image_button->disabled = current_level_image_path.empty();
+}
+
+void Main::_on_view_current_image_pressed() {
+    if (current_level_image_path.empty()) {
+        _show_message("No level image to view.", 1.4f);
+        return;
+    }
+    _show_image_preview(current_level_image_path);
+}
+
+}  // namespace marbleton

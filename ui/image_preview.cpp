@@ -1,0 +1,62 @@
+// The image preview: one picture shown large with its file name, over every menu.
+
+#include "scripts/main.hpp"
+#include "ui/palette.hpp"
+
+namespace marbleton {
+namespace {
+
+constexpr glm::vec4 kPreviewFill{0.12f, 0.18f, 0.26f, 0.98f};
+constexpr glm::vec4 kPreviewBorder{0.2f, 0.78f, 0.92f, 0.35f};
+
+}  // namespace
+
+void Main::_build_image_preview_panel() {
+    if (!ui_root) return;
+    auto panel = ui_root->make_child<mb::Panel>("ImagePreview");
+    panel->set_anchors(0.035f, 0.065f, 0.965f, 0.935f);
+    panel->style = _make_style(kPreviewFill, 24, kPreviewBorder, 2);
+    panel->visible = false;
+    image_preview_panel = panel.get();
+
+    auto label = panel->make_child<mb::Label>("Gallery Image", "ImagePreviewLabel");
+    label->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
+    label->set_offsets(16.0f, 14.0f, -16.0f, 50.0f);
+    label->font_size = 20.0f;
+    label->font_color = TEXT_PRIMARY;
+    label->horizontal_alignment = mb::HAlign::center;
+    image_preview_label = label.get();
+
+    auto picture = panel->make_child<mb::TextureRect>(nullptr, "ImagePreviewTexture");
+    picture->set_full_rect();
+    picture->set_offsets(16.0f, 58.0f, -16.0f, -74.0f);
+    picture->mouse_filter = mb::MouseFilter::pass;
+    image_preview_texture = picture.get();
+
+    auto close = _make_button("Close");
+    close->name = "ImagePreviewClose";
+    close->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
+    close->set_offsets(-80.0f, -62.0f, 80.0f, -14.0f);
+    close->on_pressed = [this] { _close_image_preview(); };
+    panel->add_child(close);
+}
+
+void Main::_show_image_preview(const std::string& path) {
+    if (!image_preview_panel || !image_preview_texture) return;
+    mb::TexturePtr texture = _load_texture_compat(path);
+    if (!texture) {
+        _show_message("Could not load gallery image.", 1.6f);
+        return;
+    }
+    image_preview_texture->texture = texture;
+    const auto slash = path.rfind('/');
+    if (image_preview_label)
+        image_preview_label->text = slash == std::string::npos ? path : path.substr(slash + 1);
+    image_preview_panel->visible = true;
+}
+
+void Main::_close_image_preview() {
+    if (image_preview_panel) image_preview_panel->visible = false;
+}
+
+}  // namespace marbleton
