@@ -18,14 +18,17 @@ void Main::_apply_level_background(int level_num) {
     if (!background_material) return;
     if (background_image_paths.empty()) {
         background_material->texture = nullptr;
+        background_texture_path.clear();
         background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
         return;
     }
     const int count = static_cast<int>(background_image_paths.size());
     const int index = ((level_num - 1) % count + count) % count;
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
-    if (auto texture = _load_texture_compat(current_level_image_path))
+    if (auto texture = _load_texture_compat(current_level_image_path)) {
         background_material->texture = texture;
+        background_texture_path = current_level_image_path;
+    }
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 

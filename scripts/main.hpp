@@ -275,6 +275,7 @@ class Main {
     void _clear_build_nodes();
     void _stop_completion_reveal();
     int reveal_serial = 0;
+    std::string background_texture_path;  // the picture the backdrop's texture was loaded from
 
     // ---- brick meshes and ghost effects (scene/brick_visuals.cpp) ------------------------
     float ghost_pulse_time = 0.0f;
