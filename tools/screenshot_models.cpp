@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : MARBLETON_SOURCE_DIR "/docs/screenshots";
     HarnessOptions options;
     options.render = true;
+    options.resource_dir = MARBLETON_SOURCE_DIR;  // the shipped picture packs
     if (argc > 3) options.size = {std::atoi(argv[2]), std::atoi(argv[3])};
     std::filesystem::create_directories(out);
     const std::string suffix =
