@@ -204,6 +204,10 @@ class Main {
     void _add_small_menu_button(mb::HBox* row, const std::string& text,
                                 std::function<void()> action);
     void _show_settings_menu();
+    // A centred title along a panel's top, and a Close button centred at its bottom.
+    mb::Label* _add_panel_title(mb::Panel* panel, const std::string& text, const std::string& name,
+                                float top, float font_size);
+    void _add_close_button(mb::Panel* panel, const std::string& name, std::function<void()> action);
 
     // ---- image pack registry and Packs screen (packs/pack_ids.cpp, packs/image_pack_registry.cpp,
     //      packs/packs_menu.cpp) -----------------------------------------------------------

@@ -27,14 +27,8 @@ void Main::_build_content_menu_panel() {
     panel->visible = false;
     content_menu_panel = panel.get();
 
-    auto title = panel->make_child<mb::Label>("", "ContentMenuTitle");
-    title->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
-    // Below the toast's band, which is drawn over the menu's top edge.
-    title->set_offsets(16.0f, 42.0f, -16.0f, 78.0f);
-    title->font_size = 24.0f;
-    title->font_color = TEXT_PRIMARY;
-    title->horizontal_alignment = mb::HAlign::center;
-    content_menu_title = title.get();
+    // The title sits below the toast's band, which is drawn over the menu's top edge.
+    content_menu_title = _add_panel_title(panel.get(), "", "ContentMenuTitle", 42.0f, 24.0f);
 
     auto scroll = panel->make_child<mb::ScrollArea>(mb::ScrollAxis::vertical, "ContentMenuScroll");
     scroll->set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
@@ -45,11 +39,27 @@ void Main::_build_content_menu_panel() {
     list->mouse_filter = mb::MouseFilter::pass;
     content_menu_vbox = list.get();
 
+    _add_close_button(panel.get(), "ContentMenuClose", [this] { _close_content_menu(); });
+}
+
+mb::Label* Main::_add_panel_title(mb::Panel* panel, const std::string& text,
+                                  const std::string& name, float top, float font_size) {
+    auto title = panel->make_child<mb::Label>(text, name);
+    title->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
+    title->set_offsets(16.0f, top, -16.0f, top + 36.0f);
+    title->font_size = font_size;
+    title->font_color = TEXT_PRIMARY;
+    title->horizontal_alignment = mb::HAlign::center;
+    return title.get();
+}
+
+void Main::_add_close_button(mb::Panel* panel, const std::string& name,
+                             std::function<void()> action) {
     auto close = _make_button("Close");
-    close->name = "ContentMenuClose";
+    close->name = name;
     close->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
     close->set_offsets(-80.0f, -62.0f, 80.0f, -14.0f);
-    close->on_pressed = [this] { _close_content_menu(); };
+    close->on_pressed = std::move(action);
     panel->add_child(close);
 }
 

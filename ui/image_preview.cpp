@@ -19,13 +19,8 @@ void Main::_build_image_preview_panel() {
     panel->visible = false;
     image_preview_panel = panel.get();
 
-    auto label = panel->make_child<mb::Label>("Gallery Image", "ImagePreviewLabel");
-    label->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
-    label->set_offsets(16.0f, 14.0f, -16.0f, 50.0f);
-    label->font_size = 20.0f;
-    label->font_color = TEXT_PRIMARY;
-    label->horizontal_alignment = mb::HAlign::center;
-    image_preview_label = label.get();
+    image_preview_label =
+        _add_panel_title(panel.get(), "Gallery Image", "ImagePreviewLabel", 14.0f, 20.0f);
 
     auto picture = panel->make_child<mb::TextureRect>(nullptr, "ImagePreviewTexture");
     picture->set_full_rect();
@@ -33,12 +28,7 @@ void Main::_build_image_preview_panel() {
     picture->mouse_filter = mb::MouseFilter::pass;
     image_preview_texture = picture.get();
 
-    auto close = _make_button("Close");
-    close->name = "ImagePreviewClose";
-    close->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
-    close->set_offsets(-80.0f, -62.0f, 80.0f, -14.0f);
-    close->on_pressed = [this] { _close_image_preview(); };
-    panel->add_child(close);
+    _add_close_button(panel.get(), "ImagePreviewClose", [this] { _close_image_preview(); });
 }
 
 void Main::_show_image_preview(const std::string& path) {
