@@ -78,6 +78,14 @@ int main(int argc, char** argv) {
             game.completed_models.push_back(model.id);
         game._show_showroom_menu();
         ok &= save(settle_and_capture(harness), out / ("menu_showroom" + suffix + ".png"));
+        game._show_packs_menu();
+        ok &= save(settle_and_capture(harness), out / ("menu_packs" + suffix + ".png"));
+        game.saved_gallery_paths = {game.background_image_paths.at(0), game.background_image_paths.at(5)};
+        game._show_gallery_menu();
+        ok &= save(settle_and_capture(harness), out / ("menu_gallery" + suffix + ".png"));
+        game._show_image_preview(game.saved_gallery_paths[1]);
+        ok &= save(settle_and_capture(harness), out / ("image_preview" + suffix + ".png"));
+        game._close_image_preview();
         game._enter_showroom("fire_truck");
         harness.platform().push_event(mb::TouchDragEvent{0, {100.0f, 400.0f}, {-60.0f, 40.0f}});
         ok &= save(settle_and_capture(harness), out / ("showroom_fire_truck" + suffix + ".png"));
