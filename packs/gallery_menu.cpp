@@ -13,11 +13,6 @@ namespace {
 constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
 constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
 
-std::string file_name(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void Main::_on_gallery_pressed() {
@@ -62,8 +57,8 @@ void Main::_add_gallery_row(const std::string& path) {
     picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     picture->mouse_filter = mb::MouseFilter::ignore;
 
-    auto label = row->make_child<mb::Label>(file_name(path) + "\nTap thumbnail or View to enlarge.",
-                                            "GalleryLabel");
+    auto label = row->make_child<mb::Label>(
+        picture_file_name(path) + "\nTap thumbnail or View to enlarge.", "GalleryLabel");
     label->size_flags_horizontal = mb::SizeFlags::expand_fill;
     label->autowrap = true;
     label->font_size = 16.0f;

@@ -42,6 +42,11 @@ mb::TexturePtr Main::_load_texture_compat(const std::string& path) const {
     return mb::load_texture_file(file, kMaxPictureSide);
 }
 
+std::string picture_file_name(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void Main::_mark_current_image_discovered() {
     if (current_level_image_path.empty()) return;
     if (std::find(discovered_image_paths.begin(), discovered_image_paths.end(),

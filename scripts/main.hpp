@@ -341,6 +341,9 @@ class Main {
     mb::Platform& platform_;
 };
 
+// The part of a picture path after its last "/".
+std::string picture_file_name(const std::string& path);
+
 // "red" -> "Red": texts that show an id capitalise its first letter only.
 std::string capitalize_first(const std::string& id);
 

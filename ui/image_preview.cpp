@@ -39,9 +39,7 @@ void Main::_show_image_preview(const std::string& path) {
         return;
     }
     image_preview_texture->texture = texture;
-    const auto slash = path.rfind('/');
-    if (image_preview_label)
-        image_preview_label->text = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (image_preview_label) image_preview_label->text = picture_file_name(path);
     image_preview_panel->visible = true;
 }
 
