@@ -9,7 +9,10 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip)
+  libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
+  libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
+  libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
+  clang-14 libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
