@@ -43,6 +43,7 @@ void Main::_start_level(int level_num, bool force_restart) {
     if (message_panel) message_panel->visible = false;
     message_timer = 0.0f;
 
+    level_num = std::clamp(level_num, 1, MAX_LEVEL);
     current_level = level_num;
     const int count = static_cast<int>(MODELS.size());
     current_model = MODELS[static_cast<std::size_t>(((level_num - 1) % count + count) % count)];
@@ -74,7 +75,7 @@ void Main::_spawn_step_ghosts() {
 
     for (const BrickDef& brick : _current_step_bricks()) {
         auto entry = std::make_shared<GhostEntry>();
-        entry->data = &brick;
+        entry->data = brick;
         entry->node = _place_brick_visual(brick, true, ghost_root);
         entry->order_index = static_cast<int>(ghost_bricks.size());
         ghost_bricks.push_back(entry);
@@ -137,7 +138,7 @@ GhostRef Main::_raycast_ghost_at(glm::vec2 screen_pos) const {
 
 void Main::_place_brick_at_ghost(const GhostRef& ghost, bool direct_build, bool cascade_build) {
     if (!ghost || ghost->placed) return;
-    const BrickDef brick = *ghost->data;
+    const BrickDef brick = ghost->data;
     if (ghost->node.present()) ghost->node.root->queue_free();
     ghost->placed = true;
     ghost->node = {};
@@ -218,7 +219,7 @@ void Main::_complete_level() {
                                                current_model.id) == completed_models.end()) {
         completed_models.push_back(current_model.id);
     }
-    if (current_level >= highest_level) highest_level = current_level + 1;
+    if (current_level >= highest_level) highest_level = std::min(current_level + 1, MAX_LEVEL);
     if (ghost_root) {
         for (const auto& child : ghost_root->children()) child->queue_free();
     }

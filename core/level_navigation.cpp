@@ -54,7 +54,7 @@ void Main::_on_next_pressed() {
         _show_message("Finish this build first.", 1.4f);
         return;
     }
-    current_level += 1;
+    current_level = std::min(current_level + 1, MAX_LEVEL);
     if (current_level > highest_level) highest_level = current_level;
     _start_level(current_level);
 }

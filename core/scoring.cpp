@@ -54,7 +54,7 @@ int Main::_try_combo_cascade(const std::string& tray_key) {
     std::vector<GhostRef> targets;
     for (const GhostRef& ghost : ghost_bricks) {
         if (targets.size() >= kMaxCascadePlacements) break;
-        if (!ghost->placed && _tray_key(ghost->data->type, ghost->data->color) == tray_key) {
+        if (!ghost->placed && _tray_key(ghost->data.type, ghost->data.color) == tray_key) {
             targets.push_back(ghost);
         }
     }

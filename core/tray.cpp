@@ -80,7 +80,7 @@ void Main::_try_auto_snap() {
     if (selected_tray_key.empty()) return;
     const GhostRef ghost = _next_unplaced_ghost();
     if (!ghost) return;
-    if (selected_tray_key != _tray_key(ghost->data->type, ghost->data->color)) {
+    if (selected_tray_key != _tray_key(ghost->data.type, ghost->data.color)) {
         _charge_wrong_pick(kWrongTrayPickPenalty,
                            "That piece does not fit the next blueprint spot.", 1.2f);
         return;
@@ -96,7 +96,7 @@ void Main::_try_place_at_screen(glm::vec2 screen_pos) {
     GhostRef ghost = _raycast_ghost_at(screen_pos);
     if (!ghost) ghost = _next_unplaced_ghost();
     if (!ghost) return;
-    if (selected_tray_key != _tray_key(ghost->data->type, ghost->data->color)) {
+    if (selected_tray_key != _tray_key(ghost->data.type, ghost->data.color)) {
         _charge_wrong_pick(kWrongFitPenalty, "Wrong fit! Combo reset. +3 penalty", 1.4f);
         return;
     }

@@ -34,7 +34,9 @@ void Main::_show_gallery_menu() {
             "No saved images yet. Clear a level, then tap Save Image on the completion screen.");
         return;
     }
-    for (const std::string& path : saved_gallery_paths) _add_gallery_row(path);
+    for (const mb::Json& path : saved_gallery_paths) {
+        if (path.is_string()) _add_gallery_row(path.get<std::string>());
+    }
 }
 
 void Main::_add_gallery_row(const std::string& path) {

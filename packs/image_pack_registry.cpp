@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kShippedPacks = "res://image_packs";
 constexpr const char* kDefaultPackFolder = "res://image_packs/default";
 constexpr const char* kPictureExtensions[] = {"png", "jpg", "jpeg", "webp", "bmp", "svg"};
+// Pack folders nest a level or two; a deeper tree (or a folder link looping back on itself)
+// is not a pack layout and must not recurse without end.
+constexpr int kMaxPackFolderDepth = 8;
 
 std::string lower(std::string text) {
     for (char& c : text) {
@@ -23,6 +26,12 @@ std::string lower(std::string text) {
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Hidden entries are skipped, and so are names that are not UTF-8: a path made of one could not
+// be stored in the save file (discovered pictures, the gallery) nor shown.
+bool is_listed(const mb::FolderEntry& entry) {
+    return entry.name.rfind('.', 0) != 0 && mb::is_json_text(entry.name);
 }
 
 bool is_picture_name(const std::string& name) {
@@ -76,14 +85,14 @@ void Main::_scan_background_images() {
 
     const auto shipped = mb::list_folder(platform_.files().resolve(kShippedPacks));
     for (const mb::FolderEntry& entry : shipped.value_or(std::vector<mb::FolderEntry>{})) {
-        if (!entry.is_folder || entry.name.rfind('.', 0) == 0 || entry.name == "default") continue;
+        if (!entry.is_folder || !is_listed(entry) || entry.name == "default") continue;
         const std::string id = _clean_pack_id(entry.name);
         const std::string folder = std::string(kShippedPacks) + "/" + entry.name;
         _add_image_pack(id, _title_from_pack_id(id), folder, false, _collect_image_paths(folder));
     }
     const auto downloaded = mb::list_folder(platform_.files().resolve(QL_DOWNLOADED_PACK_DIR));
     for (const mb::FolderEntry& entry : downloaded.value_or(std::vector<mb::FolderEntry>{})) {
-        if (!entry.is_folder || entry.name.rfind('.', 0) == 0) continue;
+        if (!entry.is_folder || !is_listed(entry)) continue;
         const std::string id = _clean_pack_id(entry.name);
         const std::string folder = std::string(QL_DOWNLOADED_PACK_DIR) + "/" + entry.name;
         _add_image_pack(id, _title_from_pack_id(id), folder, true, _collect_image_paths(folder));
@@ -91,15 +100,16 @@ void Main::_scan_background_images() {
     _refresh_active_background_image_paths();
 }
 
-std::vector<std::string> Main::_collect_image_paths(const std::string& folder) const {
+std::vector<std::string> Main::_collect_image_paths(const std::string& folder, int depth) const {
     std::vector<std::string> paths;
     const auto entries = mb::list_folder(platform_.files().resolve(folder));
     if (!entries) return paths;
     for (const mb::FolderEntry& entry : *entries) {
-        if (entry.name.rfind('.', 0) == 0) continue;
+        if (!is_listed(entry)) continue;
         if (entry.is_folder) {
-            if (lower(entry.name) == "thumbnails") continue;
-            for (const std::string& path : _collect_image_paths(folder + "/" + entry.name))
+            if (lower(entry.name) == "thumbnails" || depth >= kMaxPackFolderDepth) continue;
+            for (const std::string& path :
+                 _collect_image_paths(folder + "/" + entry.name, depth + 1))
                 add_unique(paths, path);
             continue;
         }

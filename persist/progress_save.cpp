@@ -1,5 +1,6 @@
 // The progress save file: read once at start, written whole (atomically) whenever progress or
-// settings change. Every reader falls back to the start value of its field.
+// settings change. Every reader falls back to the start value of its field. The file is outside
+// bytes: it is parsed with a depth cap and its values are read in place, never copied whole.
 
 #include <algorithm>
 
@@ -22,15 +23,11 @@ bool is_showroom_environment(const std::string& value) {
                        [&](const auto& entry) { return entry.first == value; });
 }
 
-Json member(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 // Level numbers as decimal texts: "3", 3 and "03" are all "3"; zero and repeats are dropped.
-std::vector<std::string> normalized_level_ids(const Json& list) {
+std::vector<std::string> normalized_level_ids(const Json* list) {
     std::vector<std::string> ids;
-    for (const Json& item : list) {
+    if (!list || !list->is_array()) return ids;
+    for (const Json& item : *list) {
         const std::string id = std::to_string(mb::json_as_int(item, 0, TextNumbers::accept));
         if (id != "0" && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
@@ -43,12 +40,18 @@ Json Main::_variant_to_array(const Json& value) {
     return value.is_array() ? value : Json::array();
 }
 
+SavedList Main::_saved_list(const Json* value) {
+    if (!value || !value->is_array()) return {};
+    return SavedList(value->begin(), value->end());
+}
+
 void Main::_load_progress() {
     const auto text = mb::read_file_text(platform_.files().resolve(SAVE_PATH));
     if (!text) return;
     const auto parsed = mb::parse_json(*text);
     if (!parsed || !parsed->is_object()) return;
     const Json& data = *parsed;
+    const auto member = [&](const char* key) { return mb::json_member(data, key); };
 
     current_level = mb::json_int(data, "current_level", 1, TextNumbers::accept);
     highest_level = mb::json_int(data, "highest_level", current_level, TextNumbers::accept);
@@ -56,20 +59,17 @@ void Main::_load_progress() {
     if (!is_difficulty(difficulty)) difficulty = "medium";
     showroom_environment = mb::json_string(data, "showroom_environment", "shelf");
     if (!is_showroom_environment(showroom_environment)) showroom_environment = "shelf";
-    completed_models =
-        mb::json_as_string_array(_variant_to_array(member(data, "completed_models")));
+    completed_models = _saved_list(member("completed_models"));
+    const Json* pack_ids = member("active_pack_ids");
     saved_active_pack_ids =
-        _normalize_pack_id_list(_variant_to_array(member(data, "active_pack_ids")));
-    discovered_image_paths =
-        mb::json_as_string_array(_variant_to_array(member(data, "discovered_image_paths")));
-    saved_gallery_paths =
-        mb::json_as_string_array(_variant_to_array(member(data, "saved_gallery_paths")));
-    completed_level_ids =
-        normalized_level_ids(_variant_to_array(member(data, "completed_level_ids")));
+        _normalize_pack_id_list(pack_ids && pack_ids->is_array() ? *pack_ids : Json::array());
+    discovered_image_paths = _saved_list(member("discovered_image_paths"));
+    saved_gallery_paths = _saved_list(member("saved_gallery_paths"));
+    completed_level_ids = normalized_level_ids(member("completed_level_ids"));
     level_penalty = mb::json_int(data, "level_penalty", 0, TextNumbers::accept);
 
-    current_level = std::max(current_level, 1);
-    highest_level = std::max(highest_level, current_level);
+    current_level = std::clamp(current_level, 1, MAX_LEVEL);
+    highest_level = std::clamp(highest_level, current_level, MAX_LEVEL);
 }
 
 void Main::_save_progress() {

@@ -48,8 +48,8 @@ struct BrickVisual {
 };
 
 struct GhostEntry {
-    const BrickDef* data = nullptr;  // the step's own record inside current_model
-    BrickVisual node;                // empty once placed
+    BrickDef data;     // a copy: the level's model is replaced when the showroom opens
+    BrickVisual node;  // empty once placed
     bool placed = false;
     int order_index = 0;
 };
@@ -83,6 +83,13 @@ inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "h
 inline const std::vector<std::pair<std::string, std::string>> SHOWROOM_ENVIRONMENTS = {
     {"shelf", "Brick Shelf"}, {"museum", "Mini Museum"}, {"playroom", "Playroom Table"}};
 inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
+// Level numbers stay in 1..MAX_LEVEL wherever they come from, so that every step of level
+// arithmetic (the next level, the highest level reached, the model cycle) stays far inside int.
+// A level a minute without a break would take two years to get there.
+inline constexpr int MAX_LEVEL = 1'000'000;
+// Saved lists keep their elements as read: a player's file written back loses nothing, even an
+// element that is not text (which no game feature then uses).
+using SavedList = std::vector<mb::Json>;
 inline constexpr const char* QL_DOWNLOADED_PACK_DIR = "user://server_packs";
 inline constexpr const char* QL_APP_LABEL = "Marbleton";
 
@@ -116,7 +123,7 @@ class Main {
     int current_level = 1;
     int highest_level = 1;
     std::vector<std::string> completed_level_ids;
-    std::vector<std::string> completed_models;
+    SavedList completed_models;
 
     // ---- level state and step flow (core/level_flow.cpp, core/level_navigation.cpp) ------
     bool level_completed = false;
@@ -219,7 +226,7 @@ class Main {
     static std::vector<std::string> _normalize_pack_id_list(const mb::Json& list);
     static std::string _title_from_pack_id(const std::string& id);
     void _scan_background_images();
-    std::vector<std::string> _collect_image_paths(const std::string& folder) const;
+    std::vector<std::string> _collect_image_paths(const std::string& folder, int depth = 0) const;
     void _add_image_pack(const std::string& id, const std::string& title, const std::string& folder,
                          bool default_on, const std::vector<std::string>& paths);
     void _refresh_active_background_image_paths();
@@ -233,8 +240,8 @@ class Main {
 
     // ---- level pictures and gallery (packs/level_pictures.cpp, packs/gallery_menu.cpp) --
     std::string current_level_image_path;
-    std::vector<std::string> discovered_image_paths;
-    std::vector<std::string> saved_gallery_paths;
+    SavedList discovered_image_paths;
+    SavedList saved_gallery_paths;
     void _apply_level_background(int level_num);
     mb::TexturePtr _load_texture_compat(const std::string& path) const;
     void _mark_current_image_discovered();
@@ -258,6 +265,7 @@ class Main {
     void _load_progress();
     void _save_progress();
     static mb::Json _variant_to_array(const mb::Json& value);
+    static SavedList _saved_list(const mb::Json* value);
 
     // ---- world scene and camera framing (scene/world.cpp) --------------------------------
     mb::Node3D* world = nullptr;

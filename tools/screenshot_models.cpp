@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         // On expert a pick waits for its tap, so the selection shows; on medium it would snap.
         const marbleton::GhostRef next = game._next_unplaced_ghost();
         if (next && std::string(difficulty) == "expert") {
-            harness.press_tray(marbleton::Main::_tray_key(next->data->type, next->data->color));
+            harness.press_tray(marbleton::Main::_tray_key(next->data.type, next->data.color));
         }
         ok &= save(settle_and_capture(harness),
                    out / ("midbuild_" + std::string(difficulty) + suffix + ".png"));
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         ok &= save(settle_and_capture(harness), out / ("menu_showroom" + suffix + ".png"));
         game._show_packs_menu();
         ok &= save(settle_and_capture(harness), out / ("menu_packs" + suffix + ".png"));
-        game.saved_gallery_paths = {game.background_image_paths.at(0), game.background_image_paths.at(5)};
+        game.saved_gallery_paths = {game.background_image_paths.at(0),
+                                    game.background_image_paths.at(5)};
         game._show_gallery_menu();
         ok &= save(settle_and_capture(harness), out / ("menu_gallery" + suffix + ".png"));
         game._show_image_preview(game.saved_gallery_paths[1]);

@@ -45,6 +45,8 @@ case "$mode" in
       echo "== tests: $preset build =="
       ctest --preset "$preset" -j "$(nproc)" || status=1
     done
+    echo "== fuzz targets =="
+    FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash tools/run_fuzzers.sh || status=1
     exit $status
     ;;
   *)

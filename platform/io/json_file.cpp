@@ -17,12 +17,6 @@ std::string dump(const Json& value, int indent, char indent_char) {
     return value.dump(indent, indent_char, false, Json::error_handler_t::replace);
 }
 
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 std::optional<double> text_number(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -59,6 +53,12 @@ Int whole(const Json& value, Int fallback, TextNumbers text) {
 
 }  // namespace
 
+const Json* json_member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
 std::string to_file_text(const Json& value) {
     return dump(value, 1, '\t');
 }
@@ -67,13 +67,32 @@ std::string to_compact_text(const Json& value) {
     return dump(value, -1, ' ');
 }
 
-std::optional<Json> parse_json(std::string_view text) {
+std::optional<Json> parse_json(std::string_view text, int max_depth) {
+    // The parser stops at a NUL as if the text ended there; JSON never holds a raw one.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    bool too_deep = false;
+    // Refusing a container at its start makes the parser skip its content without building it.
+    const Json::parser_callback_t limit = [&](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= max_depth) too_deep = true;
+        return !too_deep;
+    };
     try {
-        Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-        if (value.is_discarded()) return std::nullopt;
+        Json value = Json::parse(text.begin(), text.end(), limit, false);
+        if (too_deep || value.is_discarded()) return std::nullopt;
         return value;
     } catch (...) {
         return std::nullopt;  // only allocation failures get here
+    }
+}
+
+bool is_json_text(std::string_view text) {
+    try {
+        (void)Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::strict);
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -105,43 +124,43 @@ std::vector<std::string> json_as_string_array(const Json& value) {
 }
 
 int json_int(const Json& object, std::string_view key, int fallback, TextNumbers text) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value ? json_as_int(*value, fallback, text) : fallback;
 }
 
 std::int64_t json_int64(const Json& object, std::string_view key, std::int64_t fallback,
                         TextNumbers text) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value ? json_as_int64(*value, fallback, text) : fallback;
 }
 
 double json_real(const Json& object, std::string_view key, double fallback) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value && value->is_number() ? value->get<double>() : fallback;
 }
 
 bool json_bool(const Json& object, std::string_view key, bool fallback) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
 std::string json_string(const Json& object, std::string_view key, std::string_view fallback) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
 }
 
 std::vector<std::string> json_string_array(const Json& object, std::string_view key) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value ? json_as_string_array(*value) : std::vector<std::string>{};
 }
 
 Json json_array(const Json& object, std::string_view key) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value && value->is_array() ? *value : Json::array();
 }
 
 Json json_object(const Json& object, std::string_view key) {
-    const Json* value = member(object, key);
+    const Json* value = json_member(object, key);
     return value && value->is_object() ? *value : Json::object();
 }
 

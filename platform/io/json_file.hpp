@@ -22,8 +22,17 @@ using Json = nlohmann::json;
 std::string to_file_text(const Json& value);
 std::string to_compact_text(const Json& value);
 
-// None when the text is not one complete JSON value.
-std::optional<Json> parse_json(std::string_view text);
+// Deep enough for every file and answer the engine reads (they nest a few levels), shallow
+// enough that nothing that later walks a value recursively (copy, compare, write) can run out
+// of stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+// None when the text is not one complete JSON value or nests deeper than max_depth. A value too
+// deep is never built: the parser drops it as it goes, so memory stays near the text's size.
+std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// Whether a text can be written into a JSON document as it is (valid UTF-8).
+bool is_json_text(std::string_view text);
 
 // File forms: none when the file cannot be read or does not parse; the save replaces the file
 // atomically and is false when that failed.
@@ -51,5 +60,7 @@ std::string json_string(const Json& object, std::string_view key, std::string_vi
 std::vector<std::string> json_string_array(const Json& object, std::string_view key);
 Json json_array(const Json& object, std::string_view key);   // an empty array when not one
 Json json_object(const Json& object, std::string_view key);  // an empty object when not one
+// The member itself, or null when missing or object is not an object; no copy.
+const Json* json_member(const Json& object, std::string_view key);
 
 }  // namespace mb

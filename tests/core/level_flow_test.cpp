@@ -132,7 +132,7 @@ TEST(Progress, CompletionIsRecordedPerLevelNumberOnce) {
     Main& g = h.game();
     h.play_to_completion();
     EXPECT_EQ(g.completed_level_ids, std::vector<std::string>{"1"});
-    EXPECT_EQ(g.completed_models, std::vector<std::string>{"duck"});
+    EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_EQ(g.highest_level, 2);
 
     // Rebuilding level 1 adds nothing; level 16 plays the duck again with its own record.
@@ -148,7 +148,7 @@ TEST(Progress, CompletionIsRecordedPerLevelNumberOnce) {
     EXPECT_FALSE(g.level_completed);
     h.play_to_completion();
     EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"1", "16"}));
-    EXPECT_EQ(g.completed_models, std::vector<std::string>{"duck"});
+    EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_EQ(g.highest_level, 17);
     EXPECT_EQ(MODELS[14].id, "train");
     g._start_level(30);

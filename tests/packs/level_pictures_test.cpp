@@ -50,14 +50,12 @@ TEST_F(LevelPictures, CompletionDiscoversAndSaveImageKeepsItInTheGallery) {
     GameHarness h(options());
     Main& g = h.game();
     h.play_to_completion();
-    EXPECT_EQ(g.discovered_image_paths,
-              std::vector<std::string>{"res://image_packs/default/pic01.png"});
+    EXPECT_EQ(g.discovered_image_paths, SavedList{"res://image_packs/default/pic01.png"});
     EXPECT_FALSE(g.view_image_button->disabled);
     EXPECT_EQ(g.save_image_button->text, "Save Image");
 
     h.press(g.save_image_button);
-    EXPECT_EQ(g.saved_gallery_paths,
-              std::vector<std::string>{"res://image_packs/default/pic01.png"});
+    EXPECT_EQ(g.saved_gallery_paths, SavedList{"res://image_packs/default/pic01.png"});
     EXPECT_EQ(g.message_label->text, "Image saved to gallery.");
     EXPECT_EQ(g.save_image_button->text, "Saved");
     EXPECT_TRUE(g.save_image_button->disabled);

@@ -56,6 +56,26 @@ TEST(PackRegistry, CollectsPictureFilesByName) {
     EXPECT_TRUE(h.game()._collect_image_paths("res://no_such_folder").empty());
 }
 
+// A name that is not UTF-8 could not be stored in the save file: such folders and pictures are
+// left out of the scan, and a folder tree that loops back on itself ends.
+TEST(PackRegistry, SkipsNamesThatAreNotTextAndEndlessFolderTrees) {
+    Folders f;
+    write_picture(f.shipped("default/sky.png"));
+    write_picture(f.downloaded("good/a.png"));
+    write_picture(f.downloaded("bad\xff/b.png"));
+    write_picture(f.downloaded("good/c\xfe.png"));
+    std::filesystem::create_directory_symlink(".", f.downloaded("good/again"));
+    GameHarness h(f.options());
+    Main& g = h.game();
+    ASSERT_EQ(g.image_packs.size(), 2u);
+    EXPECT_EQ(g.image_packs[1].id, "good");
+    EXPECT_EQ(g.image_packs[1].image_paths.front(), "user://server_packs/good/a.png");
+    for (const std::string& path : g.image_packs[1].image_paths) {
+        EXPECT_TRUE(mb::is_json_text(path));
+        EXPECT_EQ(path.find("c\xfe"), std::string::npos);
+    }
+}
+
 TEST(PackRegistry, IdsTitlesAndTheDefaultOnRule) {
     EXPECT_EQ(Main::_title_from_pack_id("starter-city_night"), "Starter City Night");
     EXPECT_EQ(Main::_title_from_pack_id("default"), "Default");

@@ -72,7 +72,7 @@ TEST(ProgressLoad, ListsAndChoicesAreCleaned) {
     Main& g = load(h);
     EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"3", "2"}));
     EXPECT_EQ(g.saved_active_pack_ids, (std::vector<std::string>{"starter-ocean", "default"}));
-    EXPECT_EQ(g.completed_models, (std::vector<std::string>{"duck", "car"}));
+    EXPECT_EQ(g.completed_models, (SavedList{"duck", 5, "car"}));
     EXPECT_EQ(g.difficulty, "medium");
     EXPECT_EQ(g.showroom_environment, "museum");
     EXPECT_TRUE(g.saved_gallery_paths.empty());
@@ -95,6 +95,75 @@ TEST(ProgressLoad, UnreadableFilesLeaveTheStartValues) {
         EXPECT_EQ(g.difficulty, "medium") << text;
         EXPECT_TRUE(g.completed_level_ids.empty()) << text;
     }
+}
+
+// A file nested far deeper than any save, under each list key: it reads as unreadable (the
+// start values apply) instead of overflowing the stack.
+TEST(ProgressLoad, DeeplyNestedListsReadAsUnreadable) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    for (const char* key : {"completed_level_ids", "completed_models", "discovered_image_paths",
+                            "saved_gallery_paths", "active_pack_ids"}) {
+        TempFolder folder;
+        write_save(folder, std::string(R"({"difficulty": "hard", ")") + key + "\": " + deep + "}");
+        GameHarness h(unstarted(folder));
+        Main& g = load(h);
+        EXPECT_EQ(g.difficulty, "medium") << key;
+        EXPECT_TRUE(g.completed_models.empty()) << key;
+    }
+}
+
+// Whatever number a file holds, level numbers stay where the arithmetic of completing and
+// moving on cannot overflow.
+TEST(ProgressLoad, HugeLevelNumbersAreClampedAndTheTopLevelCanBeFinished) {
+    for (const char* text : {R"({"current_level": 2147483647})", R"({"current_level": 1e300})",
+                             R"({"current_level": "99999999999", "highest_level": -1})"}) {
+        TempFolder folder;
+        write_save(folder, text);
+        HarnessOptions options;
+        options.user_dir = folder.path();
+        GameHarness h(options);
+        Main& g = h.game();
+        EXPECT_EQ(g.current_level, MAX_LEVEL) << text;
+        EXPECT_EQ(g.highest_level, MAX_LEVEL) << text;
+        h.play_to_completion();
+        ASSERT_TRUE(g.level_completed) << text;
+        EXPECT_EQ(g.highest_level, MAX_LEVEL) << text;
+        EXPECT_EQ(g.completed_level_ids.back(), std::to_string(MAX_LEVEL)) << text;
+        h.press(h.find_button("Next Build"));
+        EXPECT_EQ(g.current_level, MAX_LEVEL) << text;
+        EXPECT_NE(read_save(folder.path()).find("\"highest_level\": 1000000"), std::string::npos);
+    }
+}
+
+// Files from the public JSON test suite as save files: never a crash, and anything that is not
+// an object leaves the start values.
+TEST(ProgressLoad, PublicJsonSuiteFilesAsSaves) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(MARBLETON_FIXTURE_DIR "/json_parsing")) {
+        if (entry.path().extension() != ".json") continue;
+        TempFolder folder;
+        std::filesystem::copy_file(entry.path(), folder.path() / "marbleton_save.json");
+        GameHarness h(unstarted(folder));
+        Main& g = load(h);
+        EXPECT_GE(g.current_level, 1);
+        EXPECT_GE(g.highest_level, g.current_level);
+    }
+}
+
+TEST(ProgressSave, ListElementsThatAreNotTextAreWrittenBack) {
+    TempFolder folder;
+    write_save(folder, R"({"completed_models": ["duck", 5, {"k": [true]}, null],
+        "saved_gallery_paths": [false, "res://image_packs/default/pic01.png"]})");
+    HarnessOptions options;
+    options.user_dir = folder.path();
+    GameHarness h(options);
+    const auto saved = mb::parse_json(read_save(folder.path()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["completed_models"], mb::Json::parse(R"(["duck", 5, {"k": [true]}, null])"));
+    EXPECT_EQ((*saved)["saved_gallery_paths"],
+              mb::Json::parse(R"([false, "res://image_packs/default/pic01.png"])"));
+    h.press(h.find_button("Gallery"));
+    EXPECT_NE(h.find_named("GalleryThumb"), nullptr) << "the text element has its row";
 }
 
 TEST(ProgressSave, StartingWritesTheFileInItsFormAtOnce) {
@@ -129,7 +198,7 @@ TEST(ProgressSave, ProgressSurvivesARestart) {
     EXPECT_EQ(g.difficulty, "hard");
     EXPECT_EQ(g.highest_level, 2);
     EXPECT_EQ(g.completed_level_ids, std::vector<std::string>{"1"});
-    EXPECT_EQ(g.completed_models, std::vector<std::string>{"duck"});
+    EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_TRUE(g.level_completed);  // the saved level is complete: it opens as already built
     EXPECT_EQ(g.complete_title_label->text, "Already Built");
 }

@@ -153,5 +153,50 @@ TEST(JsonReadTest, OtherReadersFallBackOnTheWrongType) {
     EXPECT_EQ(json_string(Json("s"), "s", "d"), "d") << "not an object";
 }
 
+std::string nested_arrays(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(JsonParseTest, NestingIsCappedAtParseTime) {
+    EXPECT_TRUE(parse_json(nested_arrays(kMaxJsonDepth)));
+    EXPECT_FALSE(parse_json(nested_arrays(kMaxJsonDepth + 1)));
+    EXPECT_FALSE(parse_json("{\"a\":" + nested_arrays(kMaxJsonDepth) + "}"));
+    EXPECT_TRUE(parse_json(R"({"a":{"b":[1]}})", 3));
+    EXPECT_FALSE(parse_json(R"({"a":{"b":[1]}})", 2));
+    // Deep enough to overflow any recursive walk; refused without building it.
+    EXPECT_FALSE(parse_json(nested_arrays(1'000'000)));
+    EXPECT_FALSE(parse_json("{\"k\":[" + std::string(500'000, '{')));
+}
+
+// The public JSON test suite: every file parses or is refused, and what parses survives a
+// write and a read back.
+TEST(JsonParseTest, PublicSuiteNeverThrowsOrCrashes) {
+    const std::filesystem::path suite = MARBLETON_FIXTURE_DIR "/json_parsing";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".json") continue;
+        ++files;
+        const std::optional<Json> value = load_json_file(entry.path());
+        if (name.rfind("y_", 0) == 0) {
+            EXPECT_TRUE(value) << name;
+        } else if (name.rfind("n_", 0) == 0) {
+            EXPECT_FALSE(value) << name;
+        }
+        if (value) {
+            EXPECT_TRUE(parse_json(to_file_text(*value))) << name;
+        }
+    }
+    EXPECT_GT(files, 0) << "fixtures missing";
+}
+
+TEST(JsonParseTest, OnlyValidUtf8IsJsonText) {
+    EXPECT_TRUE(is_json_text("Starter Ocean \u2605"));
+    EXPECT_TRUE(is_json_text(""));
+    EXPECT_FALSE(is_json_text("pack\xff"));
+    EXPECT_FALSE(is_json_text("\xc3"));  // a cut sequence
+}
+
 }  // namespace
 }  // namespace mb

@@ -103,6 +103,26 @@ TEST(Showroom, EnterOrbitAndLeave) {
     EXPECT_EQ(g.complete_title_label->text, "Already Built");
 }
 
+// Entering the showroom replaces the level's model; the ghost records of the level in progress
+// still hold their own bricks (read under the sanitizers, this would be a use after free if
+// they pointed into the old model).
+TEST(Showroom, GhostRecordsOutliveTheLevelModel) {
+    GameHarness h;
+    Main& g = h.game();
+    ASSERT_FALSE(g.ghost_bricks.empty());
+    const std::vector<BrickDef> step = g._current_step_bricks();
+    std::vector<GhostRef> ghosts = g.ghost_bricks;
+    g.completed_models = {"city_block"};
+    g._enter_showroom("city_block");
+    h.step_frame();
+    ASSERT_EQ(g.current_model.id, "city_block");
+    for (std::size_t i = 0; i < ghosts.size(); ++i) {
+        EXPECT_EQ(Main::_tray_key(ghosts[i]->data.type, ghosts[i]->data.color),
+                  Main::_tray_key(step[i].type, step[i].color));
+        EXPECT_EQ(ghosts[i]->data.gx, step[i].gx);
+    }
+}
+
 TEST(Showroom, RestartLeavesTheShowroomThenRebuilds) {
     GameHarness h;
     Main& g = h.game();
