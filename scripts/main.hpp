@@ -21,6 +21,7 @@
 #include "core/catalogue.hpp"
 #include "platform/app/platform.hpp"
 #include "platform/io/json_file.hpp"
+#include "platform/net/http_client.hpp"
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
@@ -92,6 +93,18 @@ inline constexpr int MAX_LEVEL = 1'000'000;
 using SavedList = std::vector<mb::Json>;
 inline constexpr const char* QL_DOWNLOADED_PACK_DIR = "user://server_packs";
 inline constexpr const char* QL_APP_LABEL = "Marbleton";
+inline constexpr const char* QL_APP_SLUG = "marbleton";
+inline constexpr const char* QL_ACCOUNT_PATH = "user://quillory_account.json";
+inline constexpr const char* QL_DEVICE_PATH = "user://quillory_device_id.txt";
+inline constexpr const char* QL_DOWNLOADS_DIR = "user://downloads";
+// The service's base URL and an extra certificate authority to trust besides the system's
+// (the local service's own; empty for a packaged build). Both are set at build time.
+#ifndef QL_API_BASE
+#define QL_API_BASE "https://127.0.0.1:47815/quillory/api/v1"
+#endif
+#ifndef QL_EXTRA_CA_FILE
+#define QL_EXTRA_CA_FILE ""
+#endif
 
 class Main {
   public:
@@ -266,6 +279,90 @@ class Main {
     void _save_progress();
     static mb::Json _variant_to_array(const mb::Json& value);
     static SavedList _saved_list(const mb::Json* value);
+
+    // ---- service request channel (online/ql_channel.cpp) ---------------------------------
+    // The base URL and extra authority start as the build's constants; tests point them at
+    // their own service on 127.0.0.1.
+    std::string ql_api_base = QL_API_BASE;
+    std::string ql_extra_ca_file = QL_EXTRA_CA_FILE;
+    std::unique_ptr<mb::HttpClient> ql_http;
+    std::string ql_pending_request;
+    std::string ql_pending_pack_slug;
+    std::vector<std::string> ql_download_queue;
+    std::string ql_last_status = "Offline/local mode";
+    int ql_last_http_code = 0;
+    std::string ql_last_route;
+    std::string ql_last_method = "GET";
+    mb::Json ql_last_payload = mb::Json::object();
+    std::string ql_last_url;
+    std::string ql_last_response_excerpt;
+    bool ql_use_query_routes = false;
+
+    void _ql_setup();
+    void _ql_request(const std::string& route, const std::string& method,
+                     const mb::Json& payload, const std::string& pending,
+                     const std::string& pack_slug = "");
+    void _on_ql_request_completed(const mb::HttpResponse& response);
+    std::vector<std::string> _ql_headers(bool json_body) const;
+    std::string _ql_build_url(const std::string& route) const;
+    std::string _ql_route_mode_label() const;
+    static std::string _ql_result_to_text(const mb::HttpResponse& response);
+    static std::string _ql_excerpt(const std::string& text, std::size_t max_chars = 220);
+    bool _ql_should_retry_with_query_route(int status, const std::string& text,
+                                           const std::string& pending) const;
+    bool _ql_retry_last_request_with_query_route(const std::string& reason);
+    void _ql_check_health();
+
+    // ---- account, sign-in and account screens (online/ql_account.cpp,
+    //      online/account_menu.cpp, online/register_menu.cpp) --------------------------------
+    std::string ql_token;
+    std::string ql_email;
+    std::string ql_display_name;
+    std::string ql_device_id;
+
+    void _load_ql_account();
+    void _save_ql_account();
+    void _clear_ql_account();
+    std::string _ql_get_or_create_device_id();
+    void _ql_login_from_fields(mb::LineEdit* email_input, mb::LineEdit* password_input);
+    void _ql_register_from_register_fields(mb::LineEdit* display_name_input,
+                                           mb::LineEdit* email_input,
+                                           mb::LineEdit* password_input,
+                                           mb::LineEdit* confirm_input,
+                                           mb::LineEdit* birthday_input);
+    void _ql_handle_login_response(const mb::Json& answer);
+    void _ql_logout();
+    void _on_account_pressed();
+    void _show_account_menu();
+    void _show_register_menu(const std::string& prefill_email = "",
+                             const std::string& prefill_password = "");
+    void _ql_show_register_menu_prefill(mb::LineEdit* email_input, mb::LineEdit* password_input);
+    glm::vec4 _ql_account_status_color() const;
+    void _add_ql_status_card(const std::string& title, const std::string& detail,
+                             glm::vec4 accent);
+    void _add_ql_server_card();
+    void _add_ql_sign_in_form();
+    void _add_ql_cloud_tools();
+    void _add_ql_library_summary();
+    void _add_ql_debug_summary();
+    void _add_ql_section(const std::string& title, const std::string& body);
+    std::shared_ptr<mb::LineEdit> _ql_make_input(const std::string& placeholder, bool secret);
+
+    // ---- pack library sync and pack downloads (online/ql_pack_sync.cpp,
+    //      online/ql_pack_install.cpp) -------------------------------------------------------
+    void _ql_sync_library();
+    void _ql_apply_library(const mb::Json& answer);
+    void _ql_fetch_packs_catalog();
+    void _ql_apply_pack_catalog(const mb::Json& answer);
+    void _ql_queue_pack_download(const std::string& slug);
+    void _ql_start_next_pack_download();
+    void _ql_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes);
+
+    // ---- cloud save (online/ql_cloud_save.cpp) --------------------------------------------
+    mb::Json _ql_build_save_payload() const;
+    void _ql_upload_cloud_save();
+    void _ql_download_cloud_save();
+    void _ql_apply_cloud_save(const mb::Json& answer);
 
     // ---- world scene and camera framing (scene/world.cpp) --------------------------------
     mb::Node3D* world = nullptr;
