@@ -1,0 +1,142 @@
+#include "server/accounts/account_service.hpp"
+
+#include "server/accounts/account_rules.hpp"
+#include "server/accounts/tokens.hpp"
+#include "server/json_fields.hpp"
+
+namespace quillory {
+
+namespace {
+
+constexpr std::size_t kMinPasswordCharacters = 8;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr std::size_t kMaxNameCharacters = 100;
+constexpr std::size_t kMaxEmailBytes = 254;
+constexpr std::int64_t kTouchEverySeconds = 60;
+constexpr const char* kWrongCredentials = "Wrong email or password.";
+
+void check_name(const std::string& value, const char* what, bool may_be_empty) {
+    if (!may_be_empty && value.empty())
+        throw ServiceError(400, std::string("Enter a ") + what + ".");
+    if (character_count(value) > kMaxNameCharacters || has_control_characters(value))
+        throw ServiceError(400, std::string("That ") + what + " cannot be used.");
+}
+
+void check_password(const std::string& password) {
+    if (character_count(password) < kMinPasswordCharacters)
+        throw ServiceError(400, "Use a password of at least 8 characters.");
+    if (password.size() > kMaxPasswordBytes) throw ServiceError(400, "That password is too long.");
+}
+
+void check_birthdate(const std::string& birthdate, std::int64_t now) {
+    if (birthdate.empty()) return;
+    const std::optional<CivilDate> date = parse_date(birthdate);
+    if (!date) throw ServiceError(400, "Enter the birthday as YYYY-MM-DD.");
+    if (is_after(*date, date_of(now))) throw ServiceError(400, "The birthday is in the future.");
+}
+
+std::string bearer_hash(const std::string& token) {
+    if (token.empty()) throw ServiceError(401, "Sign in first.");
+    return sha256_hex(token);
+}
+
+}  // namespace
+
+nlohmann::json user_json(const User& user) {
+    return {{"email", user.email},
+            {"username", user.username},
+            {"display_name", user.display_name},
+            {"birthdate", user.birthdate}};
+}
+
+Session AccountService::new_session(const nlohmann::json& body, std::int64_t now,
+                                    std::string& token) const {
+    Session session;
+    session.device_id = text_member(body, "device_id", false);
+    session.device_name = text_member(body, "device_name", false);
+    check_name(session.device_id, "device id", true);
+    check_name(session.device_name, "device name", true);
+    token = new_token();
+    session.token_hash = sha256_hex(token);
+    session.created_at = now;
+    session.last_seen = now;
+    return session;
+}
+
+nlohmann::json AccountService::register_account(const nlohmann::json& body, std::int64_t now) {
+    User user;
+    user.email = text_member(body, "email", true);
+    user.username = text_member(body, "username", true);
+    user.display_name = text_member(body, "display_name", false);
+    user.birthdate = text_member(body, "birthdate", false);
+    const std::string password = text_member(body, "password", true);
+    std::string token;
+    const Session session = new_session(body, now, token);
+    if (user.email.size() > kMaxEmailBytes || !looks_like_email(user.email))
+        throw ServiceError(400, "Enter a valid email address.");
+    check_name(user.username, "username", false);
+    check_name(user.display_name, "display name", true);
+    if (user.display_name.empty()) user.display_name = user.username;
+    check_birthdate(user.birthdate, now);
+    check_password(password);
+
+    const auto clash = [&](Store::Taken taken) {
+        if (taken == Store::Taken::email)
+            throw ServiceError(409, "An account with this email already exists.");
+        if (taken == Store::Taken::username) throw ServiceError(409, "That username is taken.");
+    };
+    clash(store_.taken(user.email, user.username));
+    user.password_hash = hasher_.hash(password);
+    user.created_at = now;
+    if (!store_.create_account(user, session)) {
+        clash(store_.taken(user.email, user.username));
+        throw ServiceError(409, "An account with this email already exists.");
+    }
+    return {{"ok", true}, {"token", token}, {"user", user_json(user)}};
+}
+
+nlohmann::json AccountService::login(const nlohmann::json& body, std::int64_t now) {
+    const std::string email = text_member(body, "email", true);
+    const std::string password = text_member(body, "password", true);
+    std::string token;
+    Session session = new_session(body, now, token);
+    if (password.size() > kMaxPasswordBytes) throw ServiceError(403, kWrongCredentials);
+    const std::optional<User> user = store_.user_by_email(email);
+    if (!user) {
+        hasher_.verify_dummy(password);
+        throw ServiceError(403, kWrongCredentials);
+    }
+    if (!hasher_.verify(user->password_hash, password)) throw ServiceError(403, kWrongCredentials);
+    if (hasher_.needs_rehash(user->password_hash))
+        store_.set_password_hash(user->id, hasher_.hash(password));
+    session.user_id = user->id;
+    store_.add_session(session);
+    return {{"ok", true}, {"token", token}, {"user", user_json(*user)}};
+}
+
+void AccountService::logout(const std::string& token, std::int64_t now) {
+    static_cast<void>(authenticate(token, now));
+    store_.revoke_session(bearer_hash(token));
+}
+
+User AccountService::authenticate(const std::string& token, std::int64_t now) {
+    const std::string hash = bearer_hash(token);
+    const std::optional<Session> session = store_.session(hash);
+    if (!session || !same_secret(session->token_hash, hash) || session->revoked ||
+        now - session->last_seen > policy_.session_idle_seconds)
+        throw ServiceError(401, "Your session has ended. Please sign in again.");
+    // Writing on every request would make every read a write; a minute's slack is enough
+    // for an idle time counted in days.
+    if (now - session->last_seen >= std::min(kTouchEverySeconds, policy_.session_idle_seconds / 2))
+        store_.touch_session(hash, now);
+    std::optional<User> user = store_.user_by_id(session->user_id);
+    if (!user) throw ServiceError(401, "Your session has ended. Please sign in again.");
+    return *user;
+}
+
+std::optional<User> AccountService::optional_user(const std::string& token, std::int64_t now) {
+    if (token.empty()) return std::nullopt;
+    return authenticate(token, now);
+}
+
+}  // namespace quillory

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "server/accounts/password_hasher.hpp"
+#include "server/store/store.hpp"
+
+namespace quillory {
+
+struct AccountPolicy {
+    std::int64_t session_idle_seconds = 30LL * 24 * 3600;
+};
+
+// Registration, sign-in, sign-out and the token check of every signed-in route.
+class AccountService {
+  public:
+    AccountService(Store& store, const PasswordHasher& hasher, AccountPolicy policy)
+        : store_(store), hasher_(hasher), policy_(policy) {}
+
+    nlohmann::json register_account(const nlohmann::json& body, std::int64_t now);
+    nlohmann::json login(const nlohmann::json& body, std::int64_t now);
+    void logout(const std::string& token, std::int64_t now);
+    // The account of a bearer token; 401 when it is missing, unknown, revoked or expired.
+    User authenticate(const std::string& token, std::int64_t now);
+    std::optional<User> optional_user(const std::string& token, std::int64_t now);
+
+  private:
+    Session new_session(const nlohmann::json& body, std::int64_t now, std::string& token) const;
+
+    Store& store_;
+    const PasswordHasher& hasher_;
+    AccountPolicy policy_;
+};
+
+nlohmann::json user_json(const User& user);
+
+}  // namespace quillory

@@ -1,0 +1,107 @@
+#include "server/cli/arguments.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace quillory {
+
+namespace {
+
+const Flag* find_flag(const CommandSpec& spec, const std::string& name) {
+    for (const Flag& flag : spec.flags)
+        if (name == flag.name) return &flag;
+    return nullptr;
+}
+
+bool load_config(const CommandSpec& spec, const std::string& path, Arguments& out,
+                 std::string& error) {
+    std::ifstream in(path);
+    const nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+    if (!config.is_object()) {
+        error = "the config file " + path + " is not a JSON object";
+        return false;
+    }
+    for (const auto& [name, value] : config.items()) {
+        const Flag* flag = find_flag(spec, name);
+        if (!flag) continue;  // one file may configure several commands
+        if (value.is_string())
+            out.set(name, value.get<std::string>());
+        else if (value.is_boolean()) {
+            if (value.get<bool>()) out.set(name, "");
+        } else
+            out.set(name, value.dump());
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Arguments::text(const std::string& name, const std::string& fallback) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? fallback : found->second;
+}
+
+std::int64_t Arguments::number(const std::string& name, std::int64_t fallback) const {
+    const auto found = values_.find(name);
+    if (found == values_.end()) return fallback;
+    std::size_t used = 0;
+    try {
+        const std::int64_t value = std::stoll(found->second, &used);
+        if (used == found->second.size()) return value;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("--" + name + " needs a whole number");
+}
+
+bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& args, Arguments& out,
+                     std::string& error) {
+    Arguments command_line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            error = "unexpected argument " + arg;
+            return false;
+        }
+        std::string name = arg.substr(2);
+        std::string value;
+        const std::size_t equals = name.find('=');
+        const bool inline_value = equals != std::string::npos;
+        if (inline_value) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const Flag* flag = find_flag(spec, name);
+        if (!flag) {
+            error = "unknown option --" + name + " for " + spec.name;
+            return false;
+        }
+        if (flag->value_name && !inline_value) {
+            if (i + 1 >= args.size()) {
+                error = "--" + name + " needs " + flag->value_name;
+                return false;
+            }
+            value = args[++i];
+        }
+        command_line.set(name, value);
+    }
+    if (command_line.has("config") && !load_config(spec, command_line.text("config"), out, error))
+        return false;
+    for (const Flag& flag : spec.flags)
+        if (command_line.has(flag.name)) out.set(flag.name, command_line.text(flag.name));
+    return true;
+}
+
+std::string usage(const CommandSpec& spec) {
+    std::string text = "usage: quillory-server " + std::string(spec.name) + " [options]\n" +
+                       spec.summary + "\n\noptions:\n";
+    for (const Flag& flag : spec.flags) {
+        std::string left = "  --" + std::string(flag.name);
+        if (flag.value_name) left += " " + std::string(flag.value_name);
+        if (left.size() < 30) left.resize(30, ' ');
+        text += left + " " + flag.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace quillory

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillory {
+
+struct Flag {
+    const char* name;        // without the leading "--"
+    const char* value_name;  // nullptr for a switch
+    const char* help;
+};
+
+struct CommandSpec {
+    const char* name;  // "serve", "pack add", ...
+    const char* summary;
+    std::vector<Flag> flags;
+};
+
+// Flags of one command, from an optional JSON config file (--config FILE, an object whose keys
+// are flag names) overridden by the command line.
+class Arguments {
+  public:
+    bool has(const std::string& name) const { return values_.count(name) != 0; }
+    std::string text(const std::string& name, const std::string& fallback = {}) const;
+    // Throws std::invalid_argument with a readable message when the value is not a number.
+    std::int64_t number(const std::string& name, std::int64_t fallback) const;
+    void set(const std::string& name, const std::string& value) { values_[name] = value; }
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+// Returns false with `error` set for an unknown flag, a missing value or a bad config file.
+bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& args, Arguments& out,
+                     std::string& error);
+std::string usage(const CommandSpec& spec);
+
+}  // namespace quillory

@@ -1,0 +1,161 @@
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "server/accounts/password_hasher.hpp"
+#include "server/cli/commands.hpp"
+#include "server/cli/operator_context.hpp"
+#include "server/http/http_server.hpp"
+#include "server/packs/pack_import.hpp"
+#include "server/version.hpp"
+
+namespace quillory {
+
+namespace {
+
+bool seed_if_asked(Store& store, const Arguments& args) {
+    if (!args.has("seed-demo-packs")) return true;
+    std::string error;
+    const int loaded =
+        seed_demo_packs(store, args.text("demo-packs", QUILLORY_DEMO_PACK_DIR), error);
+    if (loaded < 0) {
+        std::fprintf(stderr, "cannot seed the demo packs: %s\n", error.c_str());
+        return false;
+    }
+    if (loaded > 0) std::printf("seeded %d demo packs\n", loaded);
+    return true;
+}
+
+void split_listen(const std::string& listen, ListenOptions& options) {
+    const std::size_t colon = listen.rfind(':');
+    if (colon == std::string::npos) throw std::invalid_argument("--listen takes HOST:PORT");
+    options.host = listen.substr(0, colon);
+    if (options.host.starts_with("[") && options.host.ends_with("]"))
+        options.host = options.host.substr(1, options.host.size() - 2);
+    Arguments port;
+    port.set("listen", listen.substr(colon + 1));
+    options.port = static_cast<int>(port.number("listen", 0));
+    if (options.port < 0 || options.port > 65535) throw std::invalid_argument("bad port");
+}
+
+ListenOptions listen_options(const Arguments& args, const ApiConfig& api) {
+    ListenOptions options;
+    split_listen(args.text("listen", "127.0.0.1:8443"), options);
+    options.plain_http = args.has("plain-http");
+    options.query_routes_only = args.has("query-routes-only");
+    options.tls_cert = args.text("tls-cert");
+    options.tls_key = args.text("tls-key");
+    options.threads = static_cast<std::size_t>(args.number("threads", 64));
+    options.max_body_bytes = std::max(api.save_body_bytes, api.auth_body_bytes);
+    options.read_timeout_seconds = static_cast<int>(args.number("read-timeout-seconds", 10));
+    options.write_timeout_seconds = options.read_timeout_seconds;
+    if (options.plain_http && !is_loopback(options.host))
+        throw std::invalid_argument("--plain-http is only allowed on a loopback address");
+    if (!options.plain_http && (options.tls_cert.empty() || options.tls_key.empty()))
+        throw std::invalid_argument(
+            "HTTPS needs --tls-cert and --tls-key (or --plain-http "
+            "on a loopback address)");
+    if (options.threads == 0) throw std::invalid_argument("--threads must be at least 1");
+    return options;
+}
+
+ApiConfig api_config(const Arguments& args) {
+    ApiConfig config;
+    config.auth_body_bytes = static_cast<std::size_t>(args.number("max-auth-kib", 8)) * 1024;
+    config.save_body_bytes = static_cast<std::size_t>(args.number("max-save-kib", 256)) * 1024;
+    config.max_json_depth = static_cast<int>(args.number("max-json-depth", 32));
+    config.auth_attempts_per_window = args.number("auth-rate-per-minute", 10);
+    config.rate_window_seconds = args.number("rate-window-seconds", 60);
+    if (config.rate_window_seconds < 1)
+        throw std::invalid_argument("--rate-window-seconds must be positive");
+    config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
+    return config;
+}
+
+Argon2Cost argon2_cost(const Arguments& args) {
+    Argon2Cost cost;
+    cost.memory_kib = static_cast<std::size_t>(
+        args.number("argon2-memory-kib", static_cast<std::int64_t>(Argon2Cost::kDefaultMemoryKib)));
+    cost.passes = static_cast<unsigned long long>(
+        args.number("argon2-passes", static_cast<std::int64_t>(Argon2Cost::kDefaultPasses)));
+    if (cost.memory_kib < 8 || cost.passes < 1)
+        throw std::invalid_argument("argon2 needs at least 8 KiB and 1 pass");
+    return cost;
+}
+
+std::FILE* open_log(const std::string& path) {
+    if (path.empty() || path == "-") return stdout;
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (!file) throw std::invalid_argument("cannot open the access log " + path);
+    return file;
+}
+
+int run_serve(const Arguments& args) {
+    const ApiConfig config = api_config(args);
+    const ListenOptions listen = listen_options(args, config);
+    const PasswordHasher hasher(argon2_cost(args));
+    block_stop_signals();
+    const std::size_t connections = static_cast<std::size_t>(args.number(
+        "db-connections", static_cast<std::int64_t>(std::min<std::size_t>(listen.threads, 16))));
+    auto store = open_store(args, connections);
+    if (!seed_if_asked(*store, args)) return 1;
+    Api api(*store, hasher, config);
+    std::FILE* log_file = open_log(args.text("access-log", "-"));
+    AccessLog log(log_file);
+    const int code = serve_http(listen, api, log, [&](int port) {
+        std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n", kServiceVersion,
+                    listen.plain_http ? "http" : "https", listen.host.c_str(), port,
+                    store->engine().c_str());
+        std::fflush(stdout);
+    });
+    if (log_file != stdout) std::fclose(log_file);
+    return code;
+}
+
+int run_migrate(const Arguments& args) {
+    auto store = std::make_unique<Store>(args.text("database", kDefaultDatabase), 1);
+    const int applied = store->migrate();
+    std::printf("schema version %d (%d steps applied)\n", store->schema_version(), applied);
+    return seed_if_asked(*store, args) ? 0 : 1;
+}
+
+}  // namespace
+
+std::vector<Command> serve_commands() {
+    const Flag seed{"seed-demo-packs", nullptr, "load the demo packs when the database has none"};
+    const Flag demo{"demo-packs", "DIR",
+                    "folder of the demo packs (packs.json and one folder each)"};
+    return {
+        {{"serve",
+          "Serves the Quillory API (applies migrations first).",
+          {database_flag(),
+           config_flag(),
+           {"listen", "HOST:PORT",
+            "address to listen on (default 127.0.0.1:8443; port 0 picks one)"},
+           {"tls-cert", "FILE", "PEM certificate chain for HTTPS"},
+           {"tls-key", "FILE", "PEM private key for HTTPS"},
+           {"plain-http", nullptr, "serve plain HTTP (loopback addresses only, for tests)"},
+           {"query-routes-only", nullptr, "answer only index.php?route=...; clean routes give 404"},
+           seed,
+           demo,
+           {"argon2-memory-kib", "N", "argon2id memory per hash (default 19456)"},
+           {"argon2-passes", "N", "argon2id passes (default 2)"},
+           {"session-idle-seconds", "N", "sessions end after this idle time (default 30 days)"},
+           {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
+           {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
+           {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
+           {"max-save-kib", "N", "largest save body (default 256)"},
+           {"max-json-depth", "N", "deepest JSON nesting accepted (default 32)"},
+           {"threads", "N", "request threads (default 64)"},
+           {"db-connections", "N", "database connections per process (default 16)"},
+           {"read-timeout-seconds", "N", "time-out for slow clients (default 10)"},
+           {"access-log", "FILE", "access log file, - for standard output (default)"}}},
+         &run_serve},
+        {{"migrate",
+          "Applies the schema migrations and exits.",
+          {database_flag(), config_flag(), seed, demo}},
+         &run_migrate},
+    };
+}
+
+}  // namespace quillory

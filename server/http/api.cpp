@@ -1,0 +1,145 @@
+#include "server/http/api.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+#include "server/http/json_body.hpp"
+#include "server/service_error.hpp"
+#include "server/version.hpp"
+
+namespace quillory {
+
+namespace {
+
+std::string param(const ApiRequest& request, const char* name) {
+    const auto found = request.params.find(name);
+    return found == request.params.end() ? std::string() : found->second;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+ApiResponse json_response(int status, const nlohmann::json& body) {
+    return {status,
+            body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "application/json",
+            {}};
+}
+
+ApiResponse error_response(int status, const std::string& message) {
+    return json_response(status, {{"ok", false}, {"error", message}});
+}
+
+Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
+    : store_(store),
+      config_(config),
+      accounts_(store, hasher, config.accounts),
+      packs_(store),
+      saves_(store),
+      limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
+      routes_({{"/health", "GET", &Api::health},
+               {"/auth/register", "POST", &Api::register_account},
+               {"/auth/login", "POST", &Api::login},
+               {"/auth/logout", "POST", &Api::logout},
+               {"/me/library", "GET", &Api::library},
+               {"/packs", "GET", &Api::catalogue},
+               {"/download/pack", "GET", &Api::download_pack},
+               {"/save", "GET", &Api::get_save},
+               {"/save", "POST", &Api::post_save}}) {}
+
+ApiResponse Api::handle(const ApiRequest& request) {
+    try {
+        return dispatch(request, std::time(nullptr));
+    } catch (const ServiceError& e) {
+        ApiResponse response = error_response(e.status(), e.what());
+        if (e.retry_after() > 0)
+            response.headers.emplace_back("Retry-After", std::to_string(e.retry_after()));
+        return response;
+    } catch (const std::exception& e) {
+        // The reason goes to the operator's error stream only; it never names a value.
+        std::fprintf(stderr, "internal error on %s: %s\n", request.route.c_str(), e.what());
+        return error_response(500, "The service had a problem. Please try again later.");
+    }
+}
+
+ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
+    bool known_path = false;
+    for (const Route& route : routes_) {
+        if (request.route != route.path) continue;
+        known_path = true;
+        if (method == route.method) return (this->*route.handler)(request, now);
+    }
+    if (known_path) throw ServiceError(405, "This route does not take " + request.method + ".");
+    throw ServiceError(404, "There is no such route.");
+}
+
+ApiResponse Api::health(const ApiRequest&, std::int64_t now) {
+    return json_response(200, {{"ok", true},
+                               {"service", "quillory"},
+                               {"version", kServiceVersion},
+                               {"storage", store_.engine()},
+                               {"time", now}});
+}
+
+nlohmann::json Api::auth_body(const ApiRequest& request, const char* action, std::int64_t now) {
+    nlohmann::json body =
+        parse_json_body(request.body, {config_.auth_body_bytes, config_.max_json_depth});
+    const auto email = body.find("email");
+    const std::string account = email != body.end() && email->is_string()
+                                    ? lower(email->get<std::string>())
+                                    : std::string();
+    limiter_.check({std::string(action) + ":address:" + request.remote_addr,
+                    std::string(action) + ":account:" + account},
+                   now);
+    return body;
+}
+
+ApiResponse Api::register_account(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, accounts_.register_account(auth_body(request, "register", now), now));
+}
+
+ApiResponse Api::login(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, accounts_.login(auth_body(request, "login", now), now));
+}
+
+ApiResponse Api::logout(const ApiRequest& request, std::int64_t now) {
+    accounts_.logout(request.token, now);
+    return json_response(200, {{"ok", true}});
+}
+
+ApiResponse Api::library(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, packs_.library(accounts_.authenticate(request.token, now), now));
+}
+
+ApiResponse Api::catalogue(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, packs_.catalogue(param(request, "app"),
+                                               accounts_.optional_user(request.token, now), now));
+}
+
+ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
+    const User user = accounts_.authenticate(request.token, now);
+    PackDownload pack = packs_.download(user, param(request, "slug"), now);
+    ApiResponse response{200, std::move(pack.archive), "application/zip", {}};
+    response.headers.emplace_back("ETag", "\"" + pack.sha256 + "\"");
+    return response;
+}
+
+ApiResponse Api::get_save(const ApiRequest& request, std::int64_t now) {
+    const User user = accounts_.authenticate(request.token, now);
+    return json_response(200, saves_.get(user, param(request, "app_slug")));
+}
+
+ApiResponse Api::post_save(const ApiRequest& request, std::int64_t now) {
+    const User user = accounts_.authenticate(request.token, now);
+    const nlohmann::json body =
+        parse_json_body(request.body, {config_.save_body_bytes, config_.max_json_depth});
+    return json_response(200, saves_.post(user, body, now));
+}
+
+}  // namespace quillory

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/accounts/account_service.hpp"
+#include "server/http/rate_limiter.hpp"
+#include "server/packs/pack_service.hpp"
+#include "server/saves/save_service.hpp"
+
+namespace quillory {
+
+// What a handler sees of a request: the route already taken from either URL form.
+struct ApiRequest {
+    std::string method;
+    std::string route;
+    std::map<std::string, std::string> params;
+    std::string body;
+    std::string token;
+    std::string remote_addr;
+};
+
+struct ApiResponse {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+ApiResponse json_response(int status, const nlohmann::json& body);
+ApiResponse error_response(int status, const std::string& message);
+
+struct ApiConfig {
+    std::size_t auth_body_bytes = 8 * 1024;
+    std::size_t save_body_bytes = 256 * 1024;
+    int max_json_depth = 32;
+    std::int64_t auth_attempts_per_window = 10;
+    std::int64_t rate_window_seconds = 60;
+    AccountPolicy accounts;
+};
+
+// The routes of the service. Holds no state of its own between requests: everything lives
+// in the store, so any number of processes can answer for one database.
+class Api {
+  public:
+    Api(Store& store, const PasswordHasher& hasher, ApiConfig config);
+    ApiResponse handle(const ApiRequest& request);
+
+  private:
+    using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);
+    struct Route {
+        const char* path;
+        const char* method;
+        Handler handler;
+    };
+
+    ApiResponse health(const ApiRequest&, std::int64_t now);
+    ApiResponse register_account(const ApiRequest&, std::int64_t now);
+    ApiResponse login(const ApiRequest&, std::int64_t now);
+    ApiResponse logout(const ApiRequest&, std::int64_t now);
+    ApiResponse library(const ApiRequest&, std::int64_t now);
+    ApiResponse catalogue(const ApiRequest&, std::int64_t now);
+    ApiResponse download_pack(const ApiRequest&, std::int64_t now);
+    ApiResponse get_save(const ApiRequest&, std::int64_t now);
+    ApiResponse post_save(const ApiRequest&, std::int64_t now);
+    ApiResponse dispatch(const ApiRequest& request, std::int64_t now);
+    nlohmann::json auth_body(const ApiRequest& request, const char* action, std::int64_t now);
+
+    Store& store_;
+    ApiConfig config_;
+    AccountService accounts_;
+    PackService packs_;
+    SaveService saves_;
+    RateLimiter limiter_;
+    std::vector<Route> routes_;
+};
+
+}  // namespace quillory

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "server/store/store.hpp"
+
+namespace quillory {
+
+struct PackDownload {
+    std::string archive;
+    std::string sha256;
+};
+
+// The account's library, an app's catalogue and the archive downloads, with the age rule.
+class PackService {
+  public:
+    explicit PackService(Store& store) : store_(store) {}
+
+    nlohmann::json library(const User& user, std::int64_t now);
+    nlohmann::json catalogue(const std::string& app_slug, const std::optional<User>& user,
+                             std::int64_t now);
+    // A free pack, or one granted to the account, that the account's age allows.
+    PackDownload download(const User& user, const std::string& slug, std::int64_t now);
+
+  private:
+    Store& store_;
+};
+
+}  // namespace quillory

@@ -1,0 +1,52 @@
+#include "server/saves/save_service.hpp"
+
+#include "server/json_fields.hpp"
+#include "server/saves/save_merge.hpp"
+
+namespace quillory {
+
+namespace {
+void check_app(const std::string& app_slug) {
+    if (app_slug.empty()) throw ServiceError(400, "Name the app of the save.");
+}
+}  // namespace
+
+nlohmann::json SaveService::get(const User& user, const std::string& app_slug) {
+    check_app(app_slug);
+    const std::optional<SaveVersion> latest = store_.latest_save(user.id, app_slug);
+    if (!latest) return {{"ok", true}};
+    return {{"ok", true},
+            {"save", nlohmann::json::parse(latest->body)},
+            {"version", latest->version},
+            {"stored_at", latest->created_at}};
+}
+
+nlohmann::json SaveService::post(const User& user, const nlohmann::json& body, std::int64_t now) {
+    const std::string app_slug = text_member(body, "app_slug", true);
+    check_app(app_slug);
+    const auto save = body.find("save");
+    if (save == body.end()) throw ServiceError(400, "Missing save.");
+    if (!save->is_object()) throw ServiceError(400, "save must be an object.");
+    const std::int64_t version = store_.put_save(
+        user.id, app_slug,
+        [&](const std::optional<std::string>& stored) {
+            return merge_save(stored ? nlohmann::json::parse(*stored) : nlohmann::json(), *save)
+                .dump();
+        },
+        now, kKeptVersions);
+    return {{"ok", true}, {"version", version}, {"stored_at", now}};
+}
+
+bool restore_save(Store& store, std::int64_t user_id, const std::string& app_slug,
+                  std::int64_t version, std::int64_t now) {
+    for (const SaveVersion& kept : store.save_history(user_id, app_slug)) {
+        if (kept.version != version) continue;
+        store.put_save(
+            user_id, app_slug, [&](const std::optional<std::string>&) { return kept.body; }, now,
+            SaveService::kKeptVersions);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace quillory

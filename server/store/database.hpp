@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillory {
+
+// One bound parameter. Statements never carry values in their text.
+struct Value {
+    enum class Kind { text, integer, blob };
+    Kind kind = Kind::text;
+    std::string bytes;  // text or blob content
+    std::int64_t number = 0;
+
+    static Value text(std::string s) { return {Kind::text, std::move(s), 0}; }
+    static Value integer(std::int64_t n) { return {Kind::integer, {}, n}; }
+    static Value blob(std::string b) { return {Kind::blob, std::move(b), 0}; }
+};
+
+// A result cell as bytes (numbers in decimal, NULL as empty).
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+std::int64_t to_int(const std::string& cell);
+
+// One connection to one engine. Statements use "?" placeholders and SQLite-style types;
+// each engine translates them to its own dialect. Errors throw std::runtime_error.
+class Database {
+  public:
+    virtual ~Database() = default;
+    virtual Rows query(std::string_view sql, const std::vector<Value>& params) = 0;
+    // Runs several statements without parameters (migrations).
+    virtual void run_script(std::string_view sql) = 0;
+    // A transaction that will write: SQLite takes the write lock at once so that two
+    // writers never deadlock on the upgrade from a read lock.
+    virtual void begin_write() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // " FOR UPDATE" where the engine locks selected rows; SQLite's write lock covers it.
+    virtual std::string_view row_lock() const = 0;
+    virtual std::string_view engine() const = 0;
+};
+
+// Commits when asked, rolls back otherwise.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(Database& db) : db_(db) { db_.begin_write(); }
+    ~WriteTransaction() {
+        if (!done_) {
+            try {
+                db_.rollback();
+            } catch (...) {  // the connection is gone; nothing to undo
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
+
+  private:
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace quillory

@@ -1,0 +1,102 @@
+#include "server/store/postgres_database.hpp"
+
+#include <sodium.h>
+
+#include <pqxx/pqxx>
+
+namespace quillory {
+
+namespace {
+
+constexpr pqxx::oid kByteaOid = 17;
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string as_parameter(const Value& value) {
+    switch (value.kind) {
+        case Value::Kind::integer:
+            return std::to_string(value.number);
+        case Value::Kind::blob: {
+            std::string hex(value.bytes.size() * 2 + 1, '\0');
+            sodium_bin2hex(hex.data(), hex.size(),
+                           reinterpret_cast<const unsigned char*>(value.bytes.data()),
+                           value.bytes.size());
+            hex.pop_back();
+            return "\\x" + hex;
+        }
+        case Value::Kind::text:
+            break;
+    }
+    return value.bytes;
+}
+
+}  // namespace
+
+struct PostgresDatabase::Link {
+    explicit Link(const std::string& url) : connection(url), work(connection) {}
+    pqxx::connection connection;
+    pqxx::nontransaction work;
+};
+
+PostgresDatabase::PostgresDatabase(const std::string& url) : link_(std::make_unique<Link>(url)) {}
+
+PostgresDatabase::~PostgresDatabase() = default;
+
+std::string PostgresDatabase::translate(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int placeholder = 0;
+    for (const char c : sql) {
+        if (c == '?')
+            out += "$" + std::to_string(++placeholder);
+        else
+            out += c;
+    }
+    replace_all(out, "INTEGER PRIMARY KEY AUTOINCREMENT", "BIGSERIAL PRIMARY KEY");
+    replace_all(out, "INTEGER", "BIGINT");
+    replace_all(out, "BLOB", "BYTEA");
+    return out;
+}
+
+Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& params) {
+    std::vector<std::string> texts;
+    texts.reserve(params.size());
+    for (const Value& p : params) texts.push_back(as_parameter(p));
+    const pqxx::result result =
+        link_->work.exec_params(translate(sql), pqxx::prepare::make_dynamic_params(texts));
+    Rows rows;
+    rows.reserve(result.size());
+    for (const auto& record : result) {
+        Row row;
+        row.reserve(record.size());
+        for (const auto& field : record) {
+            if (field.is_null())
+                row.emplace_back();
+            else if (field.type() == kByteaOid)
+                row.push_back(pqxx::binarystring(field).str());
+            else
+                row.emplace_back(field.c_str(), field.size());
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void PostgresDatabase::run_script(std::string_view sql) {
+    link_->work.exec(translate(sql));
+}
+void PostgresDatabase::begin_write() {
+    link_->work.exec("BEGIN");
+}
+void PostgresDatabase::commit() {
+    link_->work.exec("COMMIT");
+}
+void PostgresDatabase::rollback() {
+    link_->work.exec("ROLLBACK");
+}
+
+}  // namespace quillory

@@ -1,0 +1,113 @@
+#include "server/store/sqlite_database.hpp"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace quillory {
+
+namespace {
+constexpr int kBusyTimeoutMs = 10000;
+}
+
+std::int64_t to_int(const std::string& cell) {
+    return cell.empty() ? 0 : std::stoll(cell);
+}
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open sqlite database: " + message);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+void SqliteDatabase::fail(const char* what) const {
+    throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db_));
+}
+
+sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
+    const std::string key(sql);
+    if (auto found = statements_.find(key); found != statements_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        fail("prepare");
+    statements_.emplace(key, statement);
+    return statement;
+}
+
+Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& params) {
+    sqlite3_stmt* statement = prepared(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Value& p = params[i];
+        const int index = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        switch (p.kind) {
+            case Value::Kind::text:
+                rc = sqlite3_bind_text(statement, index, p.bytes.data(),
+                                       static_cast<int>(p.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case Value::Kind::integer:
+                rc = sqlite3_bind_int64(statement, index, p.number);
+                break;
+            case Value::Kind::blob:
+                rc = sqlite3_bind_blob64(statement, index, p.bytes.data(), p.bytes.size(),
+                                         SQLITE_TRANSIENT);
+                break;
+        }
+        if (rc != SQLITE_OK) fail("bind");
+    }
+    Rows rows;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(statement);
+            fail("step");
+        }
+        Row row;
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            const void* data = sqlite3_column_blob(statement, c);
+            const int size = sqlite3_column_bytes(statement, c);
+            row.emplace_back(data ? std::string(static_cast<const char*>(data), size)
+                                  : std::string());
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(statement);
+    return rows;
+}
+
+void SqliteDatabase::run_script(std::string_view sql) {
+    const std::string text(sql);
+    char* error = nullptr;
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+void SqliteDatabase::begin_write() {
+    run_script("BEGIN IMMEDIATE");
+}
+void SqliteDatabase::commit() {
+    run_script("COMMIT");
+}
+void SqliteDatabase::rollback() {
+    run_script("ROLLBACK");
+}
+
+}  // namespace quillory

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "server/store/database.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillory {
+
+// Embedded engine: one file, WAL journal, busy time-out, foreign keys on.
+class SqliteDatabase final : public Database {
+  public:
+    explicit SqliteDatabase(const std::string& path);
+    ~SqliteDatabase() override;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    Rows query(std::string_view sql, const std::vector<Value>& params) override;
+    void run_script(std::string_view sql) override;
+    void begin_write() override;
+    void commit() override;
+    void rollback() override;
+    std::string_view row_lock() const override { return ""; }
+    std::string_view engine() const override { return "sqlite"; }
+
+  private:
+    sqlite3_stmt* prepared(std::string_view sql);
+    [[noreturn]] void fail(const char* what) const;
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace quillory

@@ -1,0 +1,154 @@
+#include "server/store/store.hpp"
+
+#include <stdexcept>
+
+#include "server/store/migrations.hpp"
+
+namespace quillory {
+
+namespace {
+
+std::string key_of(const std::string& text) {
+    std::string key = text;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+constexpr const char* kUserColumns =
+    "SELECT id, email, username, display_name, birthdate, password_hash, created_at FROM users ";
+
+User user_of(const Row& row) {
+    return {to_int(row[0]), row[1], row[2], row[3], row[4], row[5], to_int(row[6])};
+}
+
+std::vector<User> users_of(const Rows& rows) {
+    std::vector<User> out;
+    for (const Row& row : rows) out.push_back(user_of(row));
+    return out;
+}
+
+std::optional<User> first_user(const Rows& rows) {
+    if (rows.empty()) return std::nullopt;
+    return user_of(rows.front());
+}
+
+void insert_session(Database& db, const Session& s) {
+    db.query(
+        "INSERT INTO sessions (token_hash, user_id, device_id, device_name, created_at, "
+        "last_seen, revoked) VALUES (?, ?, ?, ?, ?, ?, 0)",
+        {Value::text(s.token_hash), Value::integer(s.user_id), Value::text(s.device_id),
+         Value::text(s.device_name), Value::integer(s.created_at), Value::integer(s.last_seen)});
+}
+
+}  // namespace
+
+int Store::migrate() {
+    return apply_migrations(*pool_.lease());
+}
+int Store::schema_version() {
+    return quillory::schema_version(*pool_.lease());
+}
+
+Store::Taken Store::taken(const std::string& email, const std::string& username) {
+    auto db = pool_.lease();
+    if (!db->query("SELECT 1 FROM users WHERE email_key = ?", {Value::text(key_of(email))}).empty())
+        return Taken::email;
+    if (!db->query("SELECT 1 FROM users WHERE username_key = ?", {Value::text(key_of(username))})
+             .empty())
+        return Taken::username;
+    return Taken::none;
+}
+
+std::optional<std::int64_t> Store::create_account(const User& user, const Session& session) {
+    auto db = pool_.lease();
+    WriteTransaction transaction(*db);
+    const Rows clash =
+        db->query("SELECT 1 FROM users WHERE email_key = ? OR username_key = ?",
+                  {Value::text(key_of(user.email)), Value::text(key_of(user.username))});
+    if (!clash.empty()) return std::nullopt;
+    const Rows id = db->query(
+        "INSERT INTO users (email, email_key, username, username_key, display_name, birthdate, "
+        "password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+        {Value::text(user.email), Value::text(key_of(user.email)), Value::text(user.username),
+         Value::text(key_of(user.username)), Value::text(user.display_name),
+         Value::text(user.birthdate), Value::text(user.password_hash),
+         Value::integer(user.created_at)});
+    const std::int64_t user_id = to_int(id.at(0).at(0));
+    db->query(
+        "INSERT INTO grants (user_id, pack_slug, granted_at) SELECT ?, slug, ? FROM packs "
+        "WHERE free = 1",
+        {Value::integer(user_id), Value::integer(user.created_at)});
+    Session first = session;
+    first.user_id = user_id;
+    insert_session(*db, first);
+    transaction.commit();
+    return user_id;
+}
+
+std::optional<User> Store::user_by_email(const std::string& email) {
+    return first_user(pool_.lease()->query(std::string(kUserColumns) + "WHERE email_key = ?",
+                                           {Value::text(key_of(email))}));
+}
+
+std::optional<User> Store::user_by_id(std::int64_t id) {
+    return first_user(
+        pool_.lease()->query(std::string(kUserColumns) + "WHERE id = ?", {Value::integer(id)}));
+}
+
+std::vector<User> Store::users() {
+    return users_of(pool_.lease()->query(std::string(kUserColumns) + "ORDER BY id", {}));
+}
+
+void Store::set_password_hash(std::int64_t user_id, const std::string& hash) {
+    pool_.lease()->query("UPDATE users SET password_hash = ? WHERE id = ?",
+                         {Value::text(hash), Value::integer(user_id)});
+}
+
+void Store::delete_user(std::int64_t user_id) {
+    pool_.lease()->query("DELETE FROM users WHERE id = ?", {Value::integer(user_id)});
+}
+
+void Store::add_session(const Session& session) {
+    insert_session(*pool_.lease(), session);
+}
+
+std::optional<Session> Store::session(const std::string& token_hash) {
+    const Rows rows = pool_.lease()->query(
+        "SELECT token_hash, user_id, device_id, device_name, created_at, last_seen, revoked "
+        "FROM sessions WHERE token_hash = ?",
+        {Value::text(token_hash)});
+    if (rows.empty()) return std::nullopt;
+    const Row& r = rows.front();
+    return Session{r[0], to_int(r[1]), r[2], r[3], to_int(r[4]), to_int(r[5]), to_int(r[6]) != 0};
+}
+
+void Store::touch_session(const std::string& token_hash, std::int64_t now) {
+    pool_.lease()->query("UPDATE sessions SET last_seen = ? WHERE token_hash = ?",
+                         {Value::integer(now), Value::text(token_hash)});
+}
+
+void Store::revoke_session(const std::string& token_hash) {
+    pool_.lease()->query("UPDATE sessions SET revoked = 1 WHERE token_hash = ?",
+                         {Value::text(token_hash)});
+}
+
+int Store::revoke_sessions_of(std::int64_t user_id) {
+    const Rows rows = pool_.lease()->query(
+        "UPDATE sessions SET revoked = 1 WHERE user_id = ? AND revoked = 0 RETURNING 1",
+        {Value::integer(user_id)});
+    return static_cast<int>(rows.size());
+}
+
+std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
+    auto db = pool_.lease();
+    const Rows rows = db->query(
+        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, 1) "
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + 1 "
+        "RETURNING hits",
+        {Value::text(bucket), Value::integer(window_start)});
+    db->query("DELETE FROM rate_hits WHERE window_start < ?", {Value::integer(window_start)});
+    return to_int(rows.at(0).at(0));
+}
+
+}  // namespace quillory

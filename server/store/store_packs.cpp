@@ -1,0 +1,78 @@
+#include "server/store/store.hpp"
+
+namespace quillory {
+
+namespace {
+
+constexpr const char* kPackColumns =
+    "SELECT p.slug, p.app_slug, p.title, p.min_age, p.free, p.sha256, p.size FROM packs p ";
+
+std::vector<PackInfo> packs_of(const Rows& rows) {
+    std::vector<PackInfo> out;
+    for (const Row& r : rows)
+        out.push_back({r[0], r[1], r[2], to_int(r[3]), to_int(r[4]) != 0, r[5], to_int(r[6])});
+    return out;
+}
+
+std::string pack_query(const char* tail) {
+    return std::string(kPackColumns) + tail;
+}
+
+}  // namespace
+
+void Store::put_pack(const PackInfo& pack, const std::string& archive) {
+    pool_.lease()->query(
+        "INSERT INTO packs (slug, app_slug, title, min_age, free, sha256, size, archive, "
+        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (slug) DO UPDATE SET "
+        "app_slug = excluded.app_slug, title = excluded.title, min_age = excluded.min_age, "
+        "free = excluded.free, sha256 = excluded.sha256, size = excluded.size, "
+        "archive = excluded.archive",
+        {Value::text(pack.slug), Value::text(pack.app_slug), Value::text(pack.title),
+         Value::integer(pack.min_age), Value::integer(pack.free ? 1 : 0), Value::text(pack.sha256),
+         Value::integer(pack.size), Value::blob(archive), Value::integer(0)});
+}
+
+std::vector<PackInfo> Store::packs_of_app(const std::string& app_slug) {
+    return packs_of(pool_.lease()->query(pack_query("WHERE p.app_slug = ? ORDER BY p.slug"),
+                                         {Value::text(app_slug)}));
+}
+
+std::vector<PackInfo> Store::all_packs() {
+    return packs_of(pool_.lease()->query(pack_query("ORDER BY p.app_slug, p.slug"), {}));
+}
+
+std::optional<PackInfo> Store::pack(const std::string& slug) {
+    std::vector<PackInfo> found =
+        packs_of(pool_.lease()->query(pack_query("WHERE p.slug = ?"), {Value::text(slug)}));
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::optional<std::string> Store::pack_archive(const std::string& slug) {
+    Rows rows =
+        pool_.lease()->query("SELECT archive FROM packs WHERE slug = ?", {Value::text(slug)});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front().front());
+}
+
+std::vector<PackInfo> Store::owned_packs(std::int64_t user_id) {
+    return packs_of(pool_.lease()->query(
+        pack_query("JOIN grants g ON g.pack_slug = p.slug WHERE g.user_id = ? ORDER BY p.slug"),
+        {Value::integer(user_id)}));
+}
+
+bool Store::owns(std::int64_t user_id, const std::string& slug) {
+    return !pool_.lease()
+                ->query("SELECT 1 FROM grants WHERE user_id = ? AND pack_slug = ?",
+                        {Value::integer(user_id), Value::text(slug)})
+                .empty();
+}
+
+void Store::grant(std::int64_t user_id, const std::string& slug, std::int64_t now) {
+    pool_.lease()->query(
+        "INSERT INTO grants (user_id, pack_slug, granted_at) VALUES (?, ?, ?) "
+        "ON CONFLICT (user_id, pack_slug) DO NOTHING",
+        {Value::integer(user_id), Value::text(slug), Value::integer(now)});
+}
+
+}  // namespace quillory

@@ -1,0 +1,26 @@
+#include "server/tests/suite/service_test.hpp"
+
+namespace quillory::test {
+
+void ServiceTest::start(std::vector<std::string> flags) {
+    std::vector<std::string> all = cheap_hash_flags();
+    all.insert(all.end(), {"--seed-demo-packs", "--auth-rate-per-minute", "1000"});
+    all.insert(all.end(), flags.begin(), flags.end());
+    service_ = std::make_unique<Service>(database_, dir_ / "service.log", all);
+    client_ = std::make_unique<Client>(service_->port(), GetParam());
+}
+
+Finished ServiceTest::cli(std::vector<std::string> args) {
+    args.push_back("--database");
+    args.push_back(database_);
+    return run_cli(dir_, args);
+}
+
+std::string form_test_name(const ::testing::TestParamInfo<RouteForm>& info) {
+    return form_name(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ServiceTest, ::testing::Values(RouteForm::clean, RouteForm::query),
+                         form_test_name);
+
+}  // namespace quillory::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/types.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillory::test {
+
+struct Finished {
+    int exit_code = -1;
+    std::string output;  // standard output and error together
+};
+
+// Runs a program to its end (at most `timeout_seconds`), output captured.
+Finished run_program(const std::vector<std::string>& argv, const std::filesystem::path& output,
+                     int timeout_seconds = 60);
+
+// A child process with its output going to a file, ended with SIGTERM when destroyed.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::filesystem::path& output);
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool running();
+    // SIGTERM, then SIGKILL after a grace time; returns the exit code (-1 when killed).
+    int stop();
+
+  private:
+    pid_t pid_ = -1;
+    int exit_code_ = -1;
+};
+
+}  // namespace quillory::test
