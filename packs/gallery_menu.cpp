@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "packs/picture_textures.hpp"
 #include "platform/ui/style_box.hpp"
 #include "scripts/main.hpp"
 #include "ui/palette.hpp"
@@ -54,7 +55,8 @@ void Main::_add_gallery_row(const std::string& path) {
     const mb::StyleBox frame = _make_style(kThumbFill, 12, kThumbBorder, 1);
     thumb->style_normal = thumb->style_hover = thumb->style_pressed = frame;
     thumb->on_pressed = [this, path] { _show_image_preview(path); };
-    auto picture = thumb->make_child<mb::TextureRect>(_load_texture_compat(path), "GalleryPicture");
+    auto picture = thumb->make_child<mb::TextureRect>(
+        load_picture_texture(platform_.files(), path, kThumbnailPictureSide), "GalleryPicture");
     picture->set_full_rect();
     picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     picture->mouse_filter = mb::MouseFilter::ignore;

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "packs/picture_textures.hpp"
 #include "platform/io/image_decode.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
-namespace {
-
-// Pictures are shown at most this large; bigger files are scaled down once when loaded.
-constexpr int kMaxPictureSide = 2048;
-
-}  // namespace
 
 void Main::_apply_level_background(int level_num) {
     current_level_image_path.clear();
@@ -32,14 +27,17 @@ void Main::_apply_level_background(int level_num) {
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 
-// A prefixed path (res://, user://) is read from its root; any other path as it stands.
-mb::TexturePtr Main::_load_texture_compat(const std::string& path) const {
+mb::TexturePtr load_picture_texture(const mb::FileRoots& files, const std::string& path,
+                                    int max_side) {
     if (path.empty()) return nullptr;
     const bool prefixed = path.rfind("res://", 0) == 0 || path.rfind("user://", 0) == 0;
-    const std::filesystem::path file =
-        prefixed ? platform_.files().resolve(path) : std::filesystem::path(path);
+    const std::filesystem::path file = prefixed ? files.resolve(path) : std::filesystem::path(path);
     if (file.empty()) return nullptr;
-    return mb::load_texture_file(file, kMaxPictureSide);
+    return mb::load_texture_file(file, max_side);
+}
+
+mb::TexturePtr Main::_load_texture_compat(const std::string& path) const {
+    return load_picture_texture(platform_.files(), path, kFullPictureSide);
 }
 
 std::string picture_file_name(const std::string& path) {

@@ -1,108 +1,81 @@
-// Picture decoding: sniff the format from the bytes, decode with SDL_image, convert to RGBA8
-// and scale down when asked.
+// Picture decoding: sniff the format from the bytes, judge the declared size, decode at the size
+// that will be kept and convert to RGBA8.
 
 #include "platform/io/image_decode.hpp"
 
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/io/files.hpp"
-#include "platform/io/sdl_surface.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "platform/io/image_codecs.hpp"
+#include "platform/io/image_scale.hpp"
 
 namespace mb {
 
 namespace {
 
-// SDL_image 2.6 leaks nanosvg's 16-byte image record when an SVG parses to no size (no
-// width, height or shapes); the leak checker is told to look away from that call only.
-SDL_Surface* load_svg(SDL_RWops* rw) {
-#if defined(__SANITIZE_ADDRESS__)
-    const __lsan::ScopedDisabler upstream_leak;
-#endif
-    return IMG_LoadSVG_RW(rw);
-}
-
-// Only the formats the engine promises; the other decoders of SDL_image never see our bytes.
 struct Format {
     int (*is)(SDL_RWops*);
-    SDL_Surface* (*load)(SDL_RWops*);
+    std::optional<PictureSize> (*declared_size)(ImageBytes);
+    SurfacePtr (*decode)(ImageBytes, PictureSize declared, PictureSize target);
+    // A vector picture costs what its target costs, whatever size it declares.
+    bool vector = false;
 };
+
+// Only the formats the engine promises; the other decoders of SDL_image never see our bytes.
 constexpr Format kFormats[] = {
-    {IMG_isPNG, IMG_LoadPNG_RW}, {IMG_isJPG, IMG_LoadJPG_RW}, {IMG_isWEBP, IMG_LoadWEBP_RW},
-    {IMG_isBMP, IMG_LoadBMP_RW}, {IMG_isSVG, load_svg},
+    {IMG_isPNG, png_declared_size, decode_png},       {IMG_isJPG, jpeg_declared_size, decode_jpeg},
+    {IMG_isWEBP, webp_declared_size, decode_webp},    {IMG_isBMP, bmp_declared_size, decode_bmp},
+    {IMG_isSVG, svg_declared_size, decode_svg, true},
 };
 
-SurfacePtr load_surface(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return nullptr;
-    SurfacePtr surface;
+const Format* sniffed(ImageBytes bytes) {
+    const RwPtr rw = read_stream(bytes);
+    if (!rw) return nullptr;
     for (const Format& format : kFormats) {
-        if (format.is(rw)) {  // each test rewinds the stream
-            surface.reset(format.load(rw));
-            break;
-        }
+        if (format.is(rw.get())) return &format;  // each test rewinds the stream
     }
-    SDL_RWclose(rw);
-    return surface;
+    return nullptr;
 }
 
-SurfacePtr stretched(SDL_Surface* source, int width, int height) {
-    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!target) return nullptr;
-    if (SDL_SoftStretchLinear(source, nullptr, target.get(), nullptr) != 0 &&
-        SDL_SoftStretch(source, nullptr, target.get(), nullptr) != 0) {
-        return nullptr;
-    }
-    return target;
-}
-
-// Halving steps first: a bilinear step that halves averages every source pixel, where one
-// large bilinear step would skip most of them and alias.
-SurfacePtr shrunk(SurfacePtr surface, int max_side) {
-    const int longest = std::max(surface->w, surface->h);
-    if (max_side <= 0 || longest <= max_side) return surface;
-    const double scale = static_cast<double>(max_side) / longest;
-    const int width = std::max(1, static_cast<int>(std::lround(surface->w * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(surface->h * scale)));
-    while (surface && surface->w >= 2 * width && surface->h >= 2 * height) {
-        surface = stretched(surface.get(), surface->w / 2, surface->h / 2);
-    }
-    if (surface && (surface->w != width || surface->h != height)) {
-        surface = stretched(surface.get(), width, height);
-    }
-    return surface;
-}
-
-// RGBA32 names the byte order R, G, B, A in memory on any endianness.
-Image image_from(SDL_Surface* decoded, int max_side) {
-    SurfacePtr surface(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
-    if (surface) surface = shrunk(std::move(surface), max_side);
-    if (!surface || SDL_MUSTLOCK(surface.get())) return {};
-    Image image(surface->w, surface->h);
-    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
-    const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
-    for (int y = 0; y < surface->h; ++y) {
-        std::memcpy(image.pixel(0, y), pixels + static_cast<std::size_t>(y) * surface->pitch, row);
-    }
-    return image;
+// An SVG whose size is not in pixels is drawn as large as it may be.
+PictureSize unknown_vector_size(int max_side) {
+    const auto cap_side = static_cast<std::int64_t>(std::sqrt(kMaxPicturePixels));
+    const std::int64_t side = max_side > 0 ? max_side : cap_side;
+    return {side, side};
 }
 
 }  // namespace
 
+RwPtr read_stream(ImageBytes bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+    return RwPtr(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+SurfacePtr decode_with_sdl(SDL_Surface* (*load)(SDL_RWops*), ImageBytes bytes) {
+    const RwPtr rw = read_stream(bytes);
+    return rw ? SurfacePtr(load(rw.get())) : nullptr;
+}
+
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side) {
-    const SurfacePtr decoded = load_surface(bytes);
-    if (!decoded || decoded->w <= 0 || decoded->h <= 0) return {};
-    return image_from(decoded.get(), max_side);
+    const Format* format = sniffed(bytes);
+    if (format == nullptr) return {};
+    std::optional<PictureSize> declared = format->declared_size(bytes);
+    if (!declared && format->vector) declared = unknown_vector_size(max_side);
+    if (!declared || declared->width <= 0 || declared->height <= 0) return {};
+    if (!format->vector && declared->pixels() > kMaxPicturePixels) return {};
+
+    SurfacePtr surface = format->decode(bytes, *declared, fitted(*declared, max_side));
+    // A decoder that read another size than the header gave is not trusted with it either.
+    if (!surface || surface->w <= 0 || surface->h <= 0 ||
+        PictureSize{surface->w, surface->h}.pixels() > kMaxPicturePixels) {
+        return {};
+    }
+    return image_from_surface(std::move(surface), max_side);
 }
 
 Image decode_image_file(const std::filesystem::path& path, int max_side) {

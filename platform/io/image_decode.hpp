@@ -1,8 +1,9 @@
 #pragma once
-// Picture decoding for PNG, JPEG, WebP, BMP and SVG through SDL_image, always to tightly packed
-// RGBA8 rows. Other formats, garbage and broken data give an empty image; nothing throws. With a
-// max side, a larger picture is scaled down (aspect kept) right after decoding, so that a
-// texture is never bigger than the screen can show. SVG is rasterised once, at its own size.
+// Picture decoding for PNG, JPEG, WebP, BMP and SVG, always to tightly packed RGBA8 rows. Other
+// formats, garbage and broken data give an empty image; nothing throws. The size a picture
+// declares is read from its header first: one over kMaxPicturePixels is refused before a pixel
+// is decoded. With a max side, the picture comes back no larger (aspect kept); JPEG and WebP
+// decode scaled and SVG rasterises at that size, so a big file never becomes a full-size bitmap.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,12 @@
 
 namespace mb {
 
-// max_side: the largest width or height to keep; 0 keeps the decoded size.
+// 16 Mpx (4096 x 4096): PNG, BMP, lossless WebP and progressive JPEG hold the whole picture while
+// they decode (4 to 6 bytes a pixel), so one decode stays near 100 MB and a fraction of a second.
+// That still admits 4K frames and 12-Mpx photos, and is four times the largest texture kept.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
+
+// max_side: the largest width or height to keep; 0 keeps the declared size.
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side = 0);
 Image decode_image_file(const std::filesystem::path& path, int max_side = 0);
 

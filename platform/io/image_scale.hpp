@@ -1,0 +1,17 @@
+#pragma once
+// Sizing decoded pictures: the size kept for a max side and the pixel cap, and the final step
+// from a decoded surface to an RGBA image of that size.
+
+#include "platform/base/image.hpp"
+#include "platform/io/image_codecs.hpp"
+
+namespace mb {
+
+// The size to keep: no side over max_side (0 or less: no limit) and no more pixels than
+// kMaxPicturePixels, aspect kept, never larger than the picture itself, at least 1 x 1.
+PictureSize fitted(PictureSize size, int max_side);
+
+// The surface as RGBA rows, scaled down to fitted(its size, max_side); empty when SDL fails.
+Image image_from_surface(SurfacePtr surface, int max_side);
+
+}  // namespace mb
