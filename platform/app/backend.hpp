@@ -24,6 +24,8 @@ class Backend {
     // Draws and shows a frame; with capture, also returns its pixels (backends that draw).
     virtual std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) = 0;
     virtual const RenderStats* render_stats() const { return nullptr; }
+    // Text input events (and the on-screen keyboard where there is one) on or off; the
+    // platform turns it on only while a text input has focus.
     virtual void set_text_input(bool /*on*/) {}
     virtual double seconds_now() const = 0;  // for frame deltas
 };
@@ -36,10 +38,14 @@ class HeadlessBackend final : public Backend {
     glm::ivec2 viewport_size() const override { return size_; }
     std::optional<Image> present(const Scene&, const DrawList&, bool) override { return {}; }
     double seconds_now() const override { return 0.0; }
+    void set_text_input(bool on) override { text_input_ = on; }
     void resize(glm::ivec2 size) { size_ = size; }
+    // What the platform last asked for: whether a real device would show its keyboard.
+    bool text_input_on() const { return text_input_; }
 
   private:
     glm::ivec2 size_;
+    bool text_input_ = false;
 };
 
 }  // namespace mb

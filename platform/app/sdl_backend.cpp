@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <utility>
 
 namespace mb {
 namespace {
@@ -33,6 +34,29 @@ Key translate_key(SDL_Keycode code) {
     }
 }
 
+// Shortcuts resolve here, so that controls see what the keys mean on this platform.
+KeyEvent translate_key_event(const SDL_KeyboardEvent& key) {
+    KeyEvent k;
+    k.pressed = key.type == SDL_KEYDOWN;
+    const bool command = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    k.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const SDL_Keycode code = key.keysym.sym;
+    if ((command && code == SDLK_v) || (k.shift && code == SDLK_INSERT)) {
+        k.key = Key::paste;
+        if (k.pressed) {
+            if (char* clip = SDL_GetClipboardText()) {
+                k.text = clip;
+                SDL_free(clip);
+            }
+        }
+    } else if (command && code == SDLK_a) {
+        k.key = Key::select_all;
+    } else {
+        k.key = translate_key(code);
+    }
+    return k;
+}
+
 MouseButton translate_button(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT:
@@ -49,7 +73,11 @@ MouseButton translate_button(Uint8 button) {
 }  // namespace
 
 SdlBackend::SdlBackend(const GlWindowOptions& options)
-    : window_(options), renderer_(std::make_unique<Renderer>()) {}
+    : window_(options), renderer_(std::make_unique<Renderer>()) {
+    // SDL starts text input with the video system on desktops; the keyboard (on-screen on
+    // phones and tablets) is asked for only while a text input has focus.
+    SDL_StopTextInput();
+}
 
 SdlBackend::~SdlBackend() {
     renderer_.reset();  // its GL objects go while the context is current
@@ -129,19 +157,8 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                KeyEvent k;
-                k.pressed = e.type == SDL_KEYDOWN;
-                bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-                if (ctrl && e.key.keysym.sym == SDLK_v) {
-                    k.key = Key::paste;
-                    if (char* clip = SDL_GetClipboardText()) {
-                        k.text = clip;
-                        SDL_free(clip);
-                    }
-                } else {
-                    k.key = translate_key(e.key.keysym.sym);
-                }
-                if (k.key != Key::unknown) out.emplace_back(k);
+                KeyEvent k = translate_key_event(e.key);
+                if (k.key != Key::unknown) out.emplace_back(std::move(k));
                 break;
             }
             case SDL_TEXTINPUT:

@@ -43,12 +43,28 @@ struct MouseWheelEvent {
     glm::vec2 delta{0.0f};  // +y scrolls up / away from the user
 };
 
-enum class Key { unknown, backspace, del, left, right, home, end, enter, escape, tab, paste };
+// Editing keys as text inputs need them. Shortcuts arrive already resolved: paste is Ctrl+V
+// (or Shift+Insert) with the clipboard's text, select_all is Ctrl+A.
+enum class Key {
+    unknown,
+    backspace,
+    del,
+    left,
+    right,
+    home,
+    end,
+    enter,
+    escape,
+    tab,
+    paste,
+    select_all
+};
 
 struct KeyEvent {
     Key key = Key::unknown;
     bool pressed = false;
-    std::string text;  // the clipboard's text, for Key::paste
+    std::string text;    // the clipboard's text, for Key::paste
+    bool shift = false;  // held: Tab goes backward, caret moves extend the selection
 };
 
 struct TextInputEvent {

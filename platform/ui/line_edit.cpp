@@ -45,10 +45,25 @@ void LineEdit::set_text(std::string value) {
     text_ = std::move(value);
     length_ = utf8_length(text_);
     caret_ = length_;
+    anchor_ = caret_;
 }
 
 void LineEdit::set_caret(std::size_t index) {
+    move_caret(index, false);
+}
+
+void LineEdit::move_caret(std::size_t index, bool extend) {
     caret_ = std::min(index, length_);
+    if (!extend) anchor_ = caret_;
+}
+
+std::pair<std::size_t, std::size_t> LineEdit::selection() const {
+    return std::minmax(anchor_, caret_);
+}
+
+void LineEdit::select_all() {
+    anchor_ = 0;
+    caret_ = length_;
 }
 
 bool LineEdit::has_focus() const {
@@ -63,38 +78,57 @@ std::string LineEdit::display_text() const {
     return masked;
 }
 
+void LineEdit::erase(std::size_t from, std::size_t to) {
+    const std::size_t begin = utf8_offset(text_, from);
+    text_.erase(begin, utf8_offset(text_, to) - begin);
+    length_ -= to - from;
+    caret_ = from;
+    anchor_ = from;
+}
+
+bool LineEdit::erase_selection() {
+    if (!has_selection()) return false;
+    const auto [from, to] = selection();
+    erase(from, to);
+    return true;
+}
+
 void LineEdit::insert_text(std::string_view typed) {
     std::string clean = printable(typed);
     std::size_t count = utf8_length(clean);
     if (max_length > 0) {
-        const std::size_t room = max_length > length_ ? max_length - length_ : 0;
+        const auto [from, to] = selection();
+        const std::size_t kept = length_ - (to - from);
+        const std::size_t room = max_length > kept ? max_length - kept : 0;
         if (count > room) {
             clean.resize(utf8_offset(clean, room));
             count = room;
         }
     }
     if (clean.empty()) return;
+    erase_selection();
     text_.insert(utf8_offset(text_, caret_), clean);
     length_ += count;
-    caret_ += count;
+    move_caret(caret_ + count, false);
     changed();
 }
 
 void LineEdit::delete_backward() {
-    if (caret_ == 0) return;
-    const std::size_t from = utf8_offset(text_, caret_ - 1);
-    text_.erase(from, utf8_offset(text_, caret_) - from);
-    --caret_;
-    --length_;
-    changed();
+    if (erase_selection()) {
+        changed();
+    } else if (caret_ > 0) {
+        erase(caret_ - 1, caret_);
+        changed();
+    }
 }
 
 void LineEdit::delete_forward() {
-    if (caret_ >= length_) return;
-    const std::size_t from = utf8_offset(text_, caret_);
-    text_.erase(from, utf8_offset(text_, caret_ + 1) - from);
-    --length_;
-    changed();
+    if (erase_selection()) {
+        changed();
+    } else if (caret_ < length_) {
+        erase(caret_, caret_ + 1);
+        changed();
+    }
 }
 
 void LineEdit::changed() {
@@ -104,18 +138,31 @@ void LineEdit::changed() {
 
 bool LineEdit::key_input(const KeyEvent& event) {
     if (!event.pressed) return false;
+    const auto [first, last] = selection();
     switch (event.key) {
         case Key::left:
-            set_caret(caret_ > 0 ? caret_ - 1 : 0);
+            // Without Shift, a selection collapses to its start rather than moving past it.
+            if (has_selection() && !event.shift) {
+                move_caret(first, false);
+            } else {
+                move_caret(caret_ > 0 ? caret_ - 1 : 0, event.shift);
+            }
             return true;
         case Key::right:
-            set_caret(caret_ + 1);
+            if (has_selection() && !event.shift) {
+                move_caret(last, false);
+            } else {
+                move_caret(caret_ + 1, event.shift);
+            }
             return true;
         case Key::home:
-            set_caret(0);
+            move_caret(0, event.shift);
             return true;
         case Key::end:
-            set_caret(length_);
+            move_caret(length_, event.shift);
+            return true;
+        case Key::select_all:
+            select_all();
             return true;
         case Key::backspace:
             delete_backward();
@@ -139,6 +186,10 @@ bool LineEdit::key_input(const KeyEvent& event) {
 bool LineEdit::text_input(const std::string& typed) {
     insert_text(typed);
     return true;
+}
+
+float LineEdit::caret_x(std::size_t index) const {
+    return caret_x_.empty() ? 0.0f : caret_x_[std::min(index, caret_x_.size() - 1)];
 }
 
 Rect LineEdit::content_rect(float scale) const {
@@ -169,7 +220,7 @@ void LineEdit::layout_children(LayoutContext& ctx) {
     }
     // Scroll just enough to keep the caret inside the content box.
     const float width = content_rect(ctx.scale).size.x;
-    const float caret = caret_x_[std::min(caret_, caret_x_.size() - 1)];
+    const float caret = caret_x(caret_);
     if (pen <= width) scroll_x_ = 0.0f;
     scroll_x_ = std::clamp(scroll_x_, caret - width, caret);
     scroll_x_ = std::clamp(scroll_x_, 0.0f, std::max(0.0f, pen - width));
@@ -189,6 +240,14 @@ void LineEdit::draw_self(DrawContext& ctx) {
     const Rect clip{content.position, content.size + glm::vec2(caret_width, 0.0f)};
     ctx.out.add(DrawClipPush{clip.position, clip.size});
     const glm::vec2 start(content.position.x - scroll_x_, top);
+    if (focused && has_selection()) {
+        const auto [first, last] = selection();
+        DrawRect band;
+        band.position = {start.x + caret_x(first), top};
+        band.size = {caret_x(last) - caret_x(first), line_height};
+        band.fill = selection_color;
+        ctx.out.add(band);
+    }
     if (text_.empty()) {
         if (!placeholder.empty()) {
             emit_text_line(ctx.font, placeholder, px, start, placeholder_color, ctx.out);
@@ -198,8 +257,7 @@ void LineEdit::draw_self(DrawContext& ctx) {
     }
     if (focused) {
         DrawRect caret;
-        const float x = caret_x_.empty() ? 0.0f : caret_x_[std::min(caret_, caret_x_.size() - 1)];
-        caret.position = {std::round(start.x + x), top};
+        caret.position = {std::round(start.x + caret_x(caret_)), top};
         caret.size = {caret_width, line_height};
         caret.fill = caret_color;
         ctx.out.add(caret);

@@ -115,6 +115,46 @@ void UiTree::release_focus() {
     }
 }
 
+void UiTree::collect_focusable(Control& control, std::vector<Control*>& out) {
+    if (!control.takes_part_in_layout()) return;
+    if (control.accepts_focus()) out.push_back(&control);
+    for (const ControlPtr& child : control.children_) collect_focusable(*child, out);
+}
+
+void UiTree::focus_next(bool backward) {
+    layout();
+    std::vector<Control*> order;
+    collect_focusable(*root_, order);
+    if (order.empty()) return;
+    const auto current = std::find(order.begin(), order.end(), focused());
+    std::size_t next = backward ? order.size() - 1 : 0;
+    if (current != order.end()) {
+        const auto at = static_cast<std::size_t>(current - order.begin());
+        next = backward ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+    }
+    // Held: the focus hooks run app code.
+    const ControlPtr target = order[next]->shared_from_this();
+    set_focus(target.get());
+    scroll_into_view(*target);
+}
+
+void UiTree::scroll_into_view(Control& control) {
+    const Rect target = control.rect_;
+    for (Control* c = control.parent_; c; c = c->parent_) {
+        auto* area = dynamic_cast<ScrollArea*>(c);
+        if (!area) continue;
+        const float start = area->along(target.position - area->rect_.position);
+        const float end = start + area->along(target.size);
+        const float room = area->along(area->rect_.size);
+        if (start < 0.0f) {
+            area->set_scroll(area->scroll() + start);
+        } else if (end > room) {
+            // A control longer than the area shows its start.
+            area->set_scroll(area->scroll() + std::min(start, end - room));
+        }
+    }
+}
+
 void UiTree::drop_stale_focus() {
     if (!focus_reported_) return;
     const std::shared_ptr<Control> current = focus_.lock();

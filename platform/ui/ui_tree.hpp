@@ -15,7 +15,8 @@
 //   since the touch already did: they are consumed when over a stopping control (or while
 //   a touch is held on one) and returned otherwise.
 // - The wheel scrolls the innermost scroll area under the pointer.
-// - Keys and text go to the focused text input; a press anywhere else removes its focus.
+// - Keys and text go to the focused text input; a press anywhere else, Escape, or hiding or
+//   removing the input removes its focus. Tab and Shift+Tab move it along the tree order.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/deferred_queue.hpp"
 #include "platform/base/input_event.hpp"
@@ -67,6 +69,10 @@ class UiTree {
     Control* focused() const { return focus_.lock().get(); }
     void set_focus(Control* control);  // ignored for controls that take no focus
     void release_focus();
+    // Tab order: the visible controls that take focus, in tree order. Moves the focus to the
+    // one after the focused control (before it, backward), wrapping around, and scrolls it
+    // into view; with nothing focused, to the first (last). Tab and Shift+Tab call this.
+    void focus_next(bool backward = false);
     Control* hovered() const { return hover_.lock().get(); }
 
     // Told when a text input gains focus (true) or the last focus goes (false): the app
@@ -95,6 +101,8 @@ class UiTree {
     bool key(const KeyEvent& event);
     bool text(const TextInputEvent& event);
     void drop_stale_focus();
+    static void collect_focusable(Control& control, std::vector<Control*>& out);
+    void scroll_into_view(Control& control);
 
     Font font_;
     std::shared_ptr<Control> root_;

@@ -144,6 +144,10 @@ bool UiTree::key(const KeyEvent& event) {
         release_focus();
         return true;
     }
+    if (event.pressed && event.key == Key::tab) {
+        focus_next(event.shift);
+        return true;
+    }
     target->key_input(event);
     return true;  // typing into a field never reaches the game
 }

@@ -1,0 +1,45 @@
+// The platform asks its backend for text input (the on-screen keyboard) exactly while a text
+// input has focus; the headless backend remembers the request for tests of whole screens.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/app/platform.hpp"
+#include "platform/ui/line_edit.hpp"
+
+namespace mb {
+namespace {
+
+TEST(KeyboardRequest, FollowsTheFocusOfTextInputsThroughTheFrameLoop) {
+    auto backend = std::make_unique<HeadlessBackend>(glm::ivec2{540, 960});
+    const HeadlessBackend& headless = *backend;
+    const auto temp = std::filesystem::temp_directory_path();
+    Platform platform(std::move(backend), std::make_unique<ManualClock>(), FileRoots{temp, temp},
+                      Platform::default_font_path());
+    auto field = platform.ui().root().make_child<LineEdit>("Email", "EmailInput");
+    field->set_offsets(20, 20, 320, 72);
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+    const auto tap = [&](glm::vec2 at) {
+        platform.push_event(TouchEvent{1, at, true});
+        platform.push_event(TouchEvent{1, at, false});
+        platform.step_frame(0.016f);
+    };
+
+    platform.step_frame(0.016f);
+    EXPECT_FALSE(headless.text_input_on());
+    tap({100.0f, 40.0f});
+    EXPECT_TRUE(headless.text_input_on());
+    platform.push_event(TextInputEvent{"me"});
+    platform.step_frame(0.016f);
+    EXPECT_EQ(field->text(), "me");
+    tap({270.0f, 700.0f});
+    EXPECT_FALSE(headless.text_input_on());
+    tap({100.0f, 40.0f});
+    field->queue_free();
+    platform.step_frame(0.016f);
+    EXPECT_FALSE(headless.text_input_on());
+}
+
+}  // namespace
+}  // namespace mb
