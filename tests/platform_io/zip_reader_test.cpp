@@ -1,5 +1,6 @@
 // ZIP reading on archives that the tests build with libzip's writing side: listing, reading,
-// unpacking, broken archives and entry names that try to leave the target folder.
+// unpacking, broken archives and entry names that try to leave the target folder. Hostile
+// archives have their own tests.
 
 #include "platform/io/zip_reader.hpp"
 
@@ -14,44 +15,15 @@
 
 #include "platform/io/files.hpp"
 #include "tests/platform_io/io_temp_folder.hpp"
+#include "tests/platform_io/zip_test_archives.hpp"
 
 namespace mb {
 namespace {
 
+using test::Member;
+using test::write_zip;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-
-struct Member {
-    std::string name;  // ending in "/" for a folder
-    std::string content;
-};
-
-// Stored uncompressed, so that a test can find an entry's bytes in the archive file.
-bool write_zip(const std::filesystem::path& path, const std::vector<Member>& members) {
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) return false;
-    for (const Member& m : members) {
-        zip_int64_t index = -1;
-        if (m.name.ends_with('/')) {
-            index = zip_dir_add(archive, m.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source =
-                zip_source_buffer(archive, m.content.data(), m.content.size(), 0);
-            if (source != nullptr) {
-                index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-                if (index < 0) zip_source_free(source);
-            }
-        }
-        if (index < 0 || (!m.name.ends_with('/') &&
-                          zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                   ZIP_CM_STORE, 0) != 0)) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
-}
 
 std::string text_of(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
@@ -126,7 +98,7 @@ TEST_F(ZipReaderTest, ExtractsInsideTheTargetOnly) {
     members.push_back({"../escaped.txt", "out"});
     members.push_back({"/absolute.txt", "out"});
     members.push_back({"deep/../../escaped2.txt", "out"});
-    members.push_back({"sub/../kept.txt", "in"});
+    members.push_back({"sub/../inside.txt", "in"});
     members.push_back({"./", ""});
     ASSERT_TRUE(write_zip(temp_ / "pack.zip", members));
     IoResult<ZipReader> zip = ZipReader::open(temp_ / "pack.zip");
@@ -135,13 +107,14 @@ TEST_F(ZipReaderTest, ExtractsInsideTheTargetOnly) {
     const auto target = temp_ / "server_packs/ocean";
     const IoResult<ZipExtractReport> report = zip->extract_all(target);
     ASSERT_TRUE(report.ok()) << report.error();
-    EXPECT_THAT(report->written, ElementsAre("images/a.png", "readme.txt", "sub/../kept.txt"));
-    EXPECT_THAT(report->skipped,
-                ElementsAre("../escaped.txt", "/absolute.txt", "deep/../../escaped2.txt", "./"));
+    EXPECT_THAT(report->written, ElementsAre("images/a.png", "readme.txt"));
+    // ".." is refused even where it would stay inside: a sound pack never needs it.
+    EXPECT_THAT(report->skipped, ElementsAre("../escaped.txt", "/absolute.txt",
+                                             "deep/../../escaped2.txt", "sub/../inside.txt", "./"));
 
     EXPECT_EQ(read_file_text(target / "images/a.png"), "picture bytes");
     EXPECT_EQ(read_file_text(target / "readme.txt"), pack_[2].content);
-    EXPECT_EQ(read_file_text(target / "kept.txt"), "in");
+    EXPECT_FALSE(path_exists(target / "inside.txt"));
     EXPECT_FALSE(path_exists(temp_ / "server_packs/escaped.txt"));
     EXPECT_FALSE(path_exists(temp_ / "escaped2.txt"));
     EXPECT_FALSE(path_exists("/absolute.txt"));
