@@ -9,6 +9,7 @@ namespace marbleton {
 Main::Main(mb::Platform& platform) : platform_(platform) {}
 
 void Main::on_start() {
+    mb::remove_stale_temp_files(platform_.files().resolve(SAVE_PATH).parent_path());
     _load_progress();
     _build_world();
     _build_ui();
