@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/platform_vault/vault_test_support.hpp"
 
@@ -110,6 +114,30 @@ TEST(SecretServiceVault, MovesASecretKeptInTheFileIntoTheKeyring) {
         EXPECT_EQ(desktop.backend(), VaultBackend::secret_service);
         EXPECT_FALSE(fs::exists(f.options().fallback_file));
         EXPECT_EQ(CredentialVault(f.options()).load(), std::optional<std::string>(kCanary));
+    });
+    f.expect_no_canary_in_files();
+}
+
+TEST(SecretServiceVault, AKeyringThatStopsAnsweringCostsOnlyTheBudget) {
+    VaultFixture f;
+    test::KeyringSession keyring(f.home);
+    const test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.bus_address());
+    VaultOptions options = f.options();
+    options.budget = std::chrono::milliseconds(300);
+    keyring.freeze();
+    without_canary_on_output([&] {
+        CredentialVault vault(options);
+        EXPECT_EQ(vault.backend(), VaultBackend::sealed_file);
+        ASSERT_TRUE(vault.store(kCanary));
+        EXPECT_EQ(vault.load(), std::optional<std::string>(kCanary));
+    });
+    keyring.thaw();
+    // Once it answers again, the next start uses it and takes the secret over.
+    without_canary_on_output([&] {
+        CredentialVault vault(options);
+        EXPECT_EQ(vault.backend(), VaultBackend::secret_service);
+        EXPECT_EQ(vault.load(), std::optional<std::string>(kCanary));
+        EXPECT_FALSE(fs::exists(options.fallback_file));
     });
     f.expect_no_canary_in_files();
 }

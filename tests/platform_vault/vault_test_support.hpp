@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -164,9 +165,15 @@ class Child {
         return std::nullopt;
     }
 
+    // SIGSTOP / SIGCONT: a process that keeps its sockets but stops answering.
+    void signal(int number) {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
+
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a stopped process must run to end
         for (int i = 0; i < 50; ++i) {
             if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -316,6 +323,9 @@ class KeyringSession {
     KeyringSession& operator=(const KeyringSession&) = delete;
 
     const std::string& bus_address() const { return address_; }
+    // The keyring keeps its bus name but answers nothing until resumed.
+    void freeze() { keyring_->signal(SIGSTOP); }
+    void thaw() { keyring_->signal(SIGCONT); }
 
   private:
     std::unique_ptr<Child> bus_;
