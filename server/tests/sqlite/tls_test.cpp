@@ -1,24 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
-#include <thread>
-
 #include "server/tests/support/service.hpp"
 
 namespace quillory::test {
 namespace {
-
-int port_after_start(const std::filesystem::path& log, Child& child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        const std::string text = read_file(log);
-        const std::size_t at = text.find("listening on https://127.0.0.1:");
-        if (at != std::string::npos) return std::atoi(text.c_str() + at + 31);
-        if (!child.running() || std::chrono::steady_clock::now() > deadline) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 TEST(TlsTest, ServesHttpsWithTheGivenCertificate) {
     TempDir dir;
@@ -32,7 +18,7 @@ TEST(TlsTest, ServesHttpsWithTheGivenCertificate) {
                  "sqlite:" + (dir / "tls.sqlite3").string(), "--tls-cert",
                  (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()},
                 dir / "service.log");
-    const int port = port_after_start(dir / "service.log", child);
+    const int port = wait_for_port(dir / "service.log", child, "https");
     ASSERT_GT(port, 0) << read_file(dir / "service.log");
 
     httplib::SSLClient client("127.0.0.1", port);

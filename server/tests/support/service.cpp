@@ -31,15 +31,6 @@ std::string percent_encode(const std::string& text) {
     return out;
 }
 
-int port_in_log(const std::filesystem::path& log) {
-    const std::string text = read_file(log);
-    const std::string marker = "listening on ";
-    const std::size_t at = text.find(marker);
-    if (at == std::string::npos) return 0;
-    const std::size_t colon = text.find(':', text.find("//", at) + 2);
-    return std::atoi(text.c_str() + colon + 1);
-}
-
 }  // namespace
 
 std::string form_name(RouteForm form) {
@@ -96,14 +87,25 @@ Service::Service(const std::string& database_url, const std::filesystem::path& l
                                      "--plain-http",  "--database", database_url};
     argv.insert(argv.end(), extra_flags.begin(), extra_flags.end());
     child_ = std::make_unique<Child>(argv, log_);
+    port_ = wait_for_port(log_, *child_, "http");
+    if (port_ == 0) ADD_FAILURE() << "the service did not start:\n" << read_file(log_);
+}
+
+int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme) {
+    const std::string marker = "listening on " + scheme + "://127.0.0.1:";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((port_ = port_in_log(log_)) == 0) {
-        if (!child_->running() || std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the service did not start:\n" << read_file(log_);
-            return;
-        }
+    for (;;) {
+        const std::string text = read_file(log);
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos) return std::atoi(text.c_str() + at + marker.size());
+        if (!child.running() || std::chrono::steady_clock::now() > deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+Service::~Service() {
+    const int code = child_->stop();
+    EXPECT_EQ(code, 0) << "the service did not end cleanly:\n" << read_file(log_);
 }
 
 Reply Client::send(const std::string& method, const std::string& route, const std::string& body,

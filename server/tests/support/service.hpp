@@ -39,6 +39,10 @@ class Service {
   public:
     Service(const std::string& database_url, const std::filesystem::path& log,
             std::vector<std::string> extra_flags = cheap_hash_flags());
+    // Stops the service and expects a clean exit (a sanitizer report would make it fail).
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
     int port() const { return port_; }
     const std::filesystem::path& log() const { return log_; }
     int stop() { return child_->stop(); }
@@ -74,6 +78,9 @@ class Client {
 };
 
 std::string server_binary();
+// The port of the service's "listening on SCHEME://127.0.0.1:PORT" line, once it shows in the
+// log; 0 when the child ends or 30 seconds pass first.
+int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme);
 Finished run_cli(const TempDir& dir, std::vector<std::string> args);
 
 }  // namespace quillory::test
