@@ -38,6 +38,20 @@ def webp_lossless_sized(webp, width, height):
     return webp[:21] + struct.pack("<I", bits) + webp[25:]
 
 
+# libwebp's lossless code for a solid 16 x 8 picture: it spends no bits a pixel, so with its
+# sides rewritten it decodes as a whole picture of any size.
+SOLID_WEBP = bytes.fromhex(
+    "524946461e000000574542505650384c110000002f0fc0010007508f7297a2ff8188e87f0000")
+
+
+def rle_bmp(width, height):
+    # One palette colour and run-length data that ends at once: SDL fills every row with it.
+    headers = 14 + 40
+    file_header = b"BM" + struct.pack("<IHHI", headers + 6, 0, 0, headers + 4)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, 2, 0, 0, 1, 0)
+    return file_header + info + bytes([20, 30, 220, 0]) + b"\x00\x01"
+
+
 def main():
     shutil.rmtree(SEEDS, ignore_errors=True)
     SEEDS.mkdir(parents=True)
@@ -49,6 +63,10 @@ def main():
     seeds["huge_top_down.bmp"] = bmp_sized(read("rgb_4x2.bmp"), 30000, -30000)
     seeds["huge_30000.jpg"] = jpeg_sized(read("rgb_4x2.jpg"), 30000, 30000)
     seeds["huge_16383.webp"] = webp_lossless_sized(read("rgba_4x2.webp"), 16383, 16383)
+    seeds["solid_16x8.webp"] = SOLID_WEBP
+    seeds["solid_16383.webp"] = webp_lossless_sized(SOLID_WEBP, 16383, 16383)
+    seeds["solid_4x2_rle.bmp"] = rle_bmp(4, 2)
+    seeds["solid_30000_rle.bmp"] = rle_bmp(30000, 30000)
     seeds["huge_23200.svg"] = (
         b'<svg xmlns="http://www.w3.org/2000/svg" width="23200" height="23200">'
         b'<rect width="10" height="10" fill="red"/></svg>')

@@ -11,7 +11,9 @@
 #include "platform/io/image_codecs.hpp"
 #include "platform/io/image_decode.hpp"
 #include "platform/io/image_scale.hpp"
+#include "platform/io/png_save.hpp"
 #include "tests/platform_io/image_test_pictures.hpp"
+#include "tests/platform_io/io_temp_folder.hpp"
 
 namespace mb {
 namespace {
@@ -39,16 +41,17 @@ struct Hostile {
     Bytes bytes;
 };
 
+// The first four decode, at the sizes they declare, unless refused first: the BMP and the WebP
+// as solid pictures, the JPEGs as grey ones with a warning that their data ends early.
 std::vector<Hostile> hostile_pictures() {
     const Image small = test::halves_picture(16, 8);
     return {
-        {"PNG 16000 x 16000", test::with_png_size(fixture("rgba_4x2.png"), 16000, 16000)},
-        {"PNG 4097 x 4096", test::with_png_size(fixture("rgba_4x2.png"), 4097, 4096)},
-        {"BMP 30000 x 30000", test::with_bmp_size(test::bmp_of(small), 30000, 30000)},
-        {"BMP 30000 x -30000 (top down)", test::with_bmp_size(test::bmp_of(small), 30000, -30000)},
+        {"RLE BMP 30000 x 30000", test::rle_bmp_of_size(30000, 30000)},
+        {"lossless WebP 16383 x 16383", test::solid_webp_of_size(16383, 16383)},
         {"JPEG 30000 x 30000", test::with_jpeg_size(test::jpeg_of(small), 30000, 30000)},
-        {"lossless WebP 16383 x 16383",
-         test::with_webp_lossless_size(test::webp_of(small, true), 16383, 16383)},
+        {"JPEG 65535 x 65535", test::with_jpeg_size(test::jpeg_of(small), 65535, 65535)},
+        {"PNG 16000 x 16000", test::with_png_size(fixture("rgba_4x2.png"), 16000, 16000)},
+        {"BMP 30000 x -30000 (top down)", test::with_bmp_size(test::bmp_of(small), 30000, -30000)},
         {"lossy WebP 16383 x 16383",
          test::with_webp_lossy_size(test::webp_of(small, false), 16383, 16383)},
     };
@@ -141,6 +144,35 @@ TEST(ImageLimitsTest, PicturesDeclaringTooManyPixelsAreRefused) {
             EXPECT_TRUE(decode_image(picture.bytes, max_side).empty())
                 << picture.what << " at max side " << max_side;
         }
+    }
+}
+
+// Real pictures of exactly the cap and of one column more, in each format decoded by pixels.
+TEST(ImageLimitsTest, TheCapAdmitsItsOwnSizeAndRefusesOneColumnMore) {
+    const test::TempFolder temp;
+    const auto png_of = [&](int width, int height) {
+        const std::filesystem::path file = temp / (std::to_string(width) + ".png");
+        EXPECT_TRUE(save_png(Image(width, height), file));
+        return read_file_bytes(file).value_or(Bytes{});
+    };
+    const struct {
+        const char* what;
+        Bytes (*make)(int width, int height);
+    } formats[] = {
+        {"PNG", nullptr},
+        {"JPEG", [](int w, int h) { return test::jpeg_of(Image(w, h)); }},
+        {"WebP", [](int w, int h) { return test::solid_webp_of_size(w, h); }},
+        {"BMP", [](int w, int h) { return test::rle_bmp_of_size(w, h); }},
+    };
+    ASSERT_EQ(kMaxPicturePixels, 4096 * 4096);
+    for (const auto& format : formats) {
+        const auto make = [&](int width) {
+            return format.make ? format.make(width, 4096) : png_of(width, 4096);
+        };
+        const Image at_cap = decode_image(make(4096), 2048);
+        EXPECT_EQ(at_cap.width, 2048) << format.what;
+        EXPECT_EQ(at_cap.height, 2048) << format.what;
+        EXPECT_TRUE(decode_image(make(4097), 2048).empty()) << format.what;
     }
 }
 

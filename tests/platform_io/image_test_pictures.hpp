@@ -34,6 +34,17 @@ inline Image halves_picture(int width, int height) {
     return image;
 }
 
+inline Image solid_picture(int width, int height) {
+    Image image(width, height);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 220;
+        image.rgba[i + 1] = 30;
+        image.rgba[i + 2] = 20;
+        image.rgba[i + 3] = 255;
+    }
+    return image;
+}
+
 inline Bytes jpeg_of(const Image& image, int pixel_format = TJPF_RGBA) {
     tjhandle handle = tjInitCompress();
     unsigned char* out = nullptr;
@@ -133,6 +144,36 @@ inline Bytes with_webp_lossy_size(Bytes webp, std::uint16_t width, std::uint16_t
     webp[28] = static_cast<std::uint8_t>(height);
     webp[29] = static_cast<std::uint8_t>(height >> 8);
     return webp;
+}
+
+// A solid picture's lossless code needs no bits a pixel, so these few bytes decode as a whole
+// picture of any size: a real bomb, not just a header.
+inline Bytes solid_webp_of_size(std::uint32_t width, std::uint32_t height) {
+    return with_webp_lossless_size(webp_of(solid_picture(16, 8), true), width, height);
+}
+
+// A run-length coded BMP of one palette colour whose data ends at once: SDL fills every row with
+// that colour, so these 60 bytes too decode as a whole picture of any size.
+inline Bytes rle_bmp_of_size(std::int32_t width, std::int32_t height) {
+    constexpr std::uint32_t kHeaders = 14 + 40;
+    constexpr std::uint32_t kRle8 = 1;
+    Bytes bmp(kHeaders + 4 + 2, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put_le32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    put_le32(bmp, 10, kHeaders + 4);  // the pixels follow the one-colour palette
+    put_le32(bmp, 14, 40);
+    put_le32(bmp, 18, static_cast<std::uint32_t>(width));
+    put_le32(bmp, 22, static_cast<std::uint32_t>(height));
+    bmp[26] = 1;  // planes
+    bmp[28] = 8;  // bits a pixel
+    put_le32(bmp, 30, kRle8);
+    put_le32(bmp, 46, 1);  // colours used
+    bmp[kHeaders] = 20;    // blue, green, red
+    bmp[kHeaders + 1] = 30;
+    bmp[kHeaders + 2] = 220;
+    bmp[kHeaders + 5] = 1;  // 0, 1: end of bitmap
+    return bmp;
 }
 
 inline Bytes bytes_of(const std::string& text) {
