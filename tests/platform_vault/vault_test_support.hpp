@@ -6,12 +6,13 @@
 #include <gio/gio.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace mb::test {
 
@@ -97,44 +96,61 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// The program's full path, searched along PATH as a shell would.
+inline std::string program_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    throw std::runtime_error(name + " is not on PATH");
+}
+
 // A child process with its own environment; stdin from a pipe when given text, stdout into
-// a pipe (read with read_line) or a file, stderr into a file. Ended by its pid only.
+// a pipe (read with read_line) or a file, stderr into a file. Ended by its pid, and killed by
+// the system should the test die first, so that no daemon outlives a crashed test.
 class Child {
   public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
           const std::optional<std::string>& stdin_text, const std::optional<fs::path>& stdout_file,
           const fs::path& stderr_file) {
-        int in_pipe[2] = {-1, -1};
-        int out_pipe[2] = {-1, -1};
-        if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-        if (stdout_file) {
-            posix_spawn_file_actions_addopen(&actions, 1, stdout_file->c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        } else {
-            posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-        }
-        posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // Everything the child needs is made before fork: after it, only system calls.
+        const std::string program = program_path(argv[0]);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        const int spawned =
-            ::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        int in_pipe[2] = {-1, -1};
+        int out_pipe[2] = {-1, -1};
+        if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            const int out = stdout_file
+                                ? ::open(stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                : out_pipe[1];
+            const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(in_pipe[0], 0) < 0 || ::dup2(out, 1) < 0 ||
+                ::dup2(err, 2) < 0) {
+                ::_exit(127);
+            }
+            ::execve(program.c_str(), args.data(), envp.data());
+            ::_exit(127);
+        }
         ::close(in_pipe[0]);
         ::close(out_pipe[1]);
         out_ = out_pipe[0];
-        if (spawned != 0) {
+        if (pid_ < 0) {
             ::close(in_pipe[1]);
-            pid_ = -1;
             throw std::runtime_error("cannot start " + argv[0]);
         }
         if (stdin_text) {
