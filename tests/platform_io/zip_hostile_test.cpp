@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr std::uint64_t kMiB = 1ull << 20;
-// Far below what holding a 500 MiB entry or a 2 GiB bomb would take, far above the test itself.
-constexpr long kBoundedMemoryMib = 300;
+// Far below what holding a 500 MiB entry would take, well above what the child adds (a few
+// MiB, some 20 under AddressSanitizer).
+constexpr long kBoundedAddedMemoryMib = 100;
 
 // A target folder inside a sandbox folder, and what ends up in the sandbox.
 class ZipHostileTest : public ::testing::Test {
@@ -126,11 +128,15 @@ TEST_F(ZipHostileTest, TooManyEntriesIsRefusedAtOpen) {
 // that its peak memory can be read. The refused archive must leave nothing in the sandbox.
 class ZipLimitTest : public ZipHostileTest {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(test::make_seed_archives(seeds_->path(), 2048)); }
+    // Made once: the seed set is the same for every test of the suite.
+    static void SetUpTestSuite() {
+        seeds_ = std::make_unique<test::TempFolder>();
+        ASSERT_TRUE(test::make_seed_archives(seeds_->path(), 2048));
+    }
     static void TearDownTestSuite() { seeds_.reset(); }
     static fs::path seed(const char* name) { return seeds_->path() / name; }
 
-    static inline std::unique_ptr<test::TempFolder> seeds_ = std::make_unique<test::TempFolder>();
+    static inline std::unique_ptr<test::TempFolder> seeds_;
 };
 
 struct LimitCase {
@@ -157,7 +163,7 @@ TEST_F(ZipLimitTest, AnArchiveOverALimitIsNotInstalled) {
             return zip->install(target()).ok() ? 1 : 0;
         });
         EXPECT_EQ(run.exit_code, 0) << "opened, then refused";
-        EXPECT_LT(run.peak_memory_mib, kBoundedMemoryMib);
+        EXPECT_LT(run.added_memory_mib, kBoundedAddedMemoryMib);
         EXPECT_THAT(test::everything_below(sandbox()), IsEmpty());
         EXPECT_THAT(list_folder(sandbox() / "packs").value_or(std::vector<FolderEntry>{}),
                     IsEmpty())
@@ -189,7 +195,7 @@ TEST_F(ZipLimitTest, StatedSizesAreNeverReserved) {
         return !zip->read(std::size_t{0}).ok() && damaged ? 0 : 1;
     });
     EXPECT_EQ(run.exit_code, 0) << "read as a damaged entry";
-    EXPECT_LT(run.peak_memory_mib, kBoundedMemoryMib);
+    EXPECT_LT(run.added_memory_mib, kBoundedAddedMemoryMib);
     EXPECT_THAT(test::everything_below(target()), IsEmpty());
 }
 

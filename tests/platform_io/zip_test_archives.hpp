@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,12 +63,25 @@ inline bool make_seed_archives(const std::filesystem::path& folder, int bomb_mib
 }
 
 struct ChildRun {
-    int exit_code = -1;  // -1 when it did not exit normally
-    long peak_memory_mib = 0;
+    int exit_code = -1;         // -1 when it did not exit normally
+    long added_memory_mib = 0;  // the child's peak resident memory over what it started with
 };
 
-// Runs work in a child process, so that its peak memory is its own and a crash is seen.
+// This process's resident anonymous memory: what a child starts with (file pages are not
+// copied at a fork).
+inline long anonymous_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        long kib = 0;
+        if (key == "RssAnon:" && status >> kib) return kib;
+    }
+    return 0;
+}
+
+// Runs work in a child process, so that its peak memory is its own and a crash is seen. The
+// child starts with the memory of this process, so that much is taken off its peak.
 inline ChildRun run_in_child(const std::function<int()>& work) {
+    const long start_kib = anonymous_kib();
     const pid_t child = ::fork();
     if (child == 0) ::_exit(work());
     int status = 0;
@@ -75,7 +89,7 @@ inline ChildRun run_in_child(const std::function<int()>& work) {
     ChildRun run;
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peak_memory_mib = usage.ru_maxrss / 1024;
+    run.added_memory_mib = (usage.ru_maxrss - start_kib) / 1024;
     return run;
 }
 
