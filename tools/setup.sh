@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
-  libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
+  openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
   clang-14 libclang-rt-14-dev)
 
 install_missing() {
@@ -36,7 +36,16 @@ install_missing
 case "$mode" in
   play)
     build release
-    exec ./build/release/marbleton
+    # The local service the build points at (QL_API_BASE), for as long as the game runs.
+    QUILLORY_SERVER=./build/release/server/quillory-server \
+      bash server/scripts/local_service.sh build/local-service 47815 >build/local-service.log 2>&1 &
+    service=$!
+    trap 'kill $service 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+      grep -q '^ca: ' build/local-service.log 2>/dev/null && break
+      sleep 0.1
+    done
+    ./build/release/marbleton
     ;;
   test)
     status=0
