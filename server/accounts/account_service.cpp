@@ -121,7 +121,8 @@ void AccountService::logout(const std::string& token, std::int64_t now) {
 
 User AccountService::authenticate(const std::string& token, std::int64_t now) {
     const std::string hash = bearer_hash(token);
-    const std::optional<Session> session = store_.session(hash);
+    const std::optional<Store::SignedIn> found = store_.signed_in(hash);
+    const Session* session = found ? &found->session : nullptr;
     if (!session || !same_secret(session->token_hash, hash) || session->revoked ||
         now - session->last_seen > policy_.session_idle_seconds)
         throw ServiceError(401, "Your session has ended. Please sign in again.");
@@ -129,9 +130,7 @@ User AccountService::authenticate(const std::string& token, std::int64_t now) {
     // for an idle time counted in days.
     if (now - session->last_seen >= std::min(kTouchEverySeconds, policy_.session_idle_seconds / 2))
         store_.touch_session(hash, now);
-    std::optional<User> user = store_.user_by_id(session->user_id);
-    if (!user) throw ServiceError(401, "Your session has ended. Please sign in again.");
-    return *user;
+    return found->user;
 }
 
 std::optional<User> AccountService::optional_user(const std::string& token, std::int64_t now) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/cli/commands.hpp"
+#include "server/store/sqlite_database.hpp"
 
 namespace {
 
@@ -49,6 +50,7 @@ const quillory::Command* find_command(const std::vector<quillory::Command>& comm
 }  // namespace
 
 int main(int argc, char** argv) {
+    quillory::configure_sqlite_for_threads();
     const std::vector<std::string> words(argv + 1, argv + argc);
     const std::vector<quillory::Command> commands = all_commands();
     if (words.empty() || words[0] == "--help" || words[0] == "help") {

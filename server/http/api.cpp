@@ -27,6 +27,7 @@ std::string lower(std::string text) {
 ApiResponse json_response(int status, const nlohmann::json& body) {
     return {status,
             body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            nullptr,
             "application/json",
             {}};
 }
@@ -125,7 +126,7 @@ ApiResponse Api::catalogue(const ApiRequest& request, std::int64_t now) {
 ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
     const User user = accounts_.authenticate(request.token, now);
     PackDownload pack = packs_.download(user, param(request, "slug"), now);
-    ApiResponse response{200, std::move(pack.archive), "application/zip", {}};
+    ApiResponse response{200, {}, std::move(pack.archive), "application/zip", {}};
     response.headers.emplace_back("ETag", "\"" + pack.sha256 + "\"");
     return response;
 }

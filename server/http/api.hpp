@@ -28,6 +28,7 @@ struct ApiRequest {
 struct ApiResponse {
     int status = 200;
     std::string body;
+    Archive shared_body;  // instead of body: sent from a buffer that others share
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
 };

@@ -50,7 +50,16 @@ void write_response(const ApiResponse& answer, httplib::Response& res) {
     res.status = answer.status;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     res.set_header("Cache-Control", "no-store");
-    res.set_content(answer.body, answer.content_type);
+    if (!answer.shared_body) {
+        res.set_content(answer.body, answer.content_type);
+        return;
+    }
+    const Archive bytes = answer.shared_body;
+    res.set_content_provider(
+        bytes->size(), answer.content_type,
+        [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(bytes->data() + offset, length);
+        });
 }
 
 const char* fallback_error(int status) {

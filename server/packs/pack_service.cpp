@@ -47,9 +47,10 @@ PackDownload PackService::download(const User& user, const std::string& slug, st
         throw ServiceError(403, "This pack is not available for your age.");
     if (!pack->free && !store_.owns(user.id, slug))
         throw ServiceError(403, "This pack is not in your library.");
-    std::optional<std::string> archive = store_.pack_archive(slug);
+    const std::optional<Archive> archive =
+        cache_.get(pack->sha256, [&] { return store_.pack_archive(slug); });
     if (!archive) throw ServiceError(404, "There is no such pack.");
-    return {std::move(*archive), pack->sha256};
+    return {*archive, pack->sha256};
 }
 
 }  // namespace quillory

@@ -5,19 +5,21 @@
 #include <optional>
 #include <string>
 
+#include "server/packs/archive_cache.hpp"
 #include "server/store/store.hpp"
 
 namespace quillory {
 
 struct PackDownload {
-    std::string archive;
+    Archive archive;
     std::string sha256;
 };
 
 // The account's library, an app's catalogue and the archive downloads, with the age rule.
 class PackService {
   public:
-    explicit PackService(Store& store) : store_(store) {}
+    static constexpr std::size_t kCacheBytes = 256u << 20;
+    explicit PackService(Store& store) : store_(store), cache_(kCacheBytes) {}
 
     nlohmann::json library(const User& user, std::int64_t now);
     nlohmann::json catalogue(const std::string& app_slug, const std::optional<User>& user,
@@ -27,6 +29,7 @@ class PackService {
 
   private:
     Store& store_;
+    ArchiveCache cache_;
 };
 
 }  // namespace quillory

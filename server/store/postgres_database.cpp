@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <pqxx/pqxx>
+#include <unordered_map>
 
 namespace quillory {
 
@@ -38,8 +39,20 @@ std::string as_parameter(const Value& value) {
 
 struct PostgresDatabase::Link {
     explicit Link(const std::string& url) : connection(url), work(connection) {}
+    // The name of the statement prepared for `sql`, preparing it on first use.
+    const std::string& prepared(std::string_view sql) {
+        const std::string key(sql);
+        auto found = statements.find(key);
+        if (found == statements.end()) {
+            const std::string name = "q" + std::to_string(statements.size());
+            connection.prepare(name, translate(sql));
+            found = statements.emplace(key, name).first;
+        }
+        return found->second;
+    }
     pqxx::connection connection;
     pqxx::nontransaction work;
+    std::unordered_map<std::string, std::string> statements;
 };
 
 PostgresDatabase::PostgresDatabase(const std::string& url) : link_(std::make_unique<Link>(url)) {}
@@ -67,7 +80,7 @@ Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& par
     texts.reserve(params.size());
     for (const Value& p : params) texts.push_back(as_parameter(p));
     const pqxx::result result =
-        link_->work.exec_params(translate(sql), pqxx::prepare::make_dynamic_params(texts));
+        link_->work.exec_prepared(link_->prepared(sql), pqxx::prepare::make_dynamic_params(texts));
     Rows rows;
     rows.reserve(result.size());
     for (const auto& record : result) {

@@ -8,7 +8,7 @@
 namespace quillory {
 
 // PostgreSQL through libpqxx. Statements run on one open non-transaction so that
-// begin_write/commit can span several of them.
+// begin_write/commit can span several of them; each is prepared once per connection.
 class PostgresDatabase final : public Database {
   public:
     explicit PostgresDatabase(const std::string& url);
@@ -28,7 +28,7 @@ class PostgresDatabase final : public Database {
     static std::string translate(std::string_view sql);
 
   private:
-    struct Link;  // libpqxx's connection and its open non-transaction
+    struct Link;  // libpqxx's connection, its open non-transaction and prepared statements
     std::unique_ptr<Link> link_;
 };
 

@@ -10,6 +10,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 }
 
+void configure_sqlite_for_threads() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_initialize();
+}
+
 std::int64_t to_int(const std::string& cell) {
     return cell.empty() ? 0 : std::stoll(cell);
 }

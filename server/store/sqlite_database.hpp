@@ -11,6 +11,10 @@ struct sqlite3_stmt;
 
 namespace quillory {
 
+// Turns off SQLite's global allocation statistics, whose lock every allocation of every
+// connection would otherwise take. Call once, before any connection opens.
+void configure_sqlite_for_threads();
+
 // Embedded engine: one file, WAL journal, busy time-out, foreign keys on.
 class SqliteDatabase final : public Database {
   public:

@@ -91,11 +91,6 @@ std::optional<User> Store::user_by_email(const std::string& email) {
                                            {Value::text(key_of(email))}));
 }
 
-std::optional<User> Store::user_by_id(std::int64_t id) {
-    return first_user(
-        pool_.lease()->query(std::string(kUserColumns) + "WHERE id = ?", {Value::integer(id)}));
-}
-
 std::vector<User> Store::users() {
     return users_of(pool_.lease()->query(std::string(kUserColumns) + "ORDER BY id", {}));
 }
@@ -113,14 +108,17 @@ void Store::add_session(const Session& session) {
     insert_session(*pool_.lease(), session);
 }
 
-std::optional<Session> Store::session(const std::string& token_hash) {
+std::optional<Store::SignedIn> Store::signed_in(const std::string& token_hash) {
     const Rows rows = pool_.lease()->query(
-        "SELECT token_hash, user_id, device_id, device_name, created_at, last_seen, revoked "
-        "FROM sessions WHERE token_hash = ?",
+        "SELECT u.id, u.email, u.username, u.display_name, u.birthdate, u.password_hash, "
+        "u.created_at, s.token_hash, s.device_id, s.device_name, s.created_at, s.last_seen, "
+        "s.revoked FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?",
         {Value::text(token_hash)});
     if (rows.empty()) return std::nullopt;
     const Row& r = rows.front();
-    return Session{r[0], to_int(r[1]), r[2], r[3], to_int(r[4]), to_int(r[5]), to_int(r[6]) != 0};
+    const User user = user_of(r);
+    return SignedIn{{r[7], user.id, r[8], r[9], to_int(r[10]), to_int(r[11]), to_int(r[12]) != 0},
+                    user};
 }
 
 void Store::touch_session(const std::string& token_hash, std::int64_t now) {

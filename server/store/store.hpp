@@ -27,13 +27,17 @@ class Store {
     Taken taken(const std::string& email, const std::string& username);
     std::optional<std::int64_t> create_account(const User& user, const Session& session);
     std::optional<User> user_by_email(const std::string& email);
-    std::optional<User> user_by_id(std::int64_t id);
     std::vector<User> users();
     void set_password_hash(std::int64_t user_id, const std::string& hash);
     void delete_user(std::int64_t user_id);
 
     void add_session(const Session& session);
-    std::optional<Session> session(const std::string& token_hash);
+    // A session with its account, in one query: every signed-in request starts with it.
+    struct SignedIn {
+        Session session;
+        User user;
+    };
+    std::optional<SignedIn> signed_in(const std::string& token_hash);
     void touch_session(const std::string& token_hash, std::int64_t now);
     void revoke_session(const std::string& token_hash);
     int revoke_sessions_of(std::int64_t user_id);
