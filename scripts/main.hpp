@@ -350,6 +350,9 @@ class Main {
 
     // ---- pack library sync and pack downloads (online/ql_pack_sync.cpp,
     //      online/ql_pack_install.cpp) -------------------------------------------------------
+    // A catalogue request that found the slot busy: it goes out once the slot is idle and the
+    // download queue empty, so that the catalogue follows every library sync.
+    bool ql_catalog_wanted = false;
     void _ql_sync_library();
     void _ql_apply_library(const mb::Json& answer);
     void _ql_fetch_packs_catalog();

@@ -1,0 +1,140 @@
+// The account's pack library and the game's catalogue: their packs join the image pack
+// registry, and every pack without pictures is downloaded, one archive at a time through the
+// single request slot.
+
+#include <algorithm>
+#include <string>
+
+#include "online/ql_pack_slug.hpp"
+#include "scripts/main.hpp"
+
+namespace marbleton {
+namespace {
+
+using mb::Json;
+
+// The entries of a list member of an answer; none when the member is missing or not a list.
+const Json& pack_entries(const Json& answer, const char* key, const Json& none) {
+    const Json* list = mb::json_member(answer, key);
+    return list && list->is_array() ? *list : none;
+}
+
+// The entry's slug, cleaned, or empty when it could not name a pack folder.
+std::string entry_slug(const Json& entry) {
+    const std::string slug = Main::_clean_pack_id(mb::json_string(entry, "slug"));
+    return ql_is_plain_slug(slug) ? slug : std::string();
+}
+
+// An age-restricted pack stays out of the account's downloads; a missing flag allows it.
+bool age_allowed(const Json& entry) {
+    return mb::json_bool(entry, "age_allowed", true);
+}
+
+bool is_listed(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// A pack named by the service, registered with its future folder when it is new; a known pack
+// keeps its folder and pictures.
+ImagePack& service_pack(Main& game, const std::string& slug, const std::string& title) {
+    if (ImagePack* known = game._get_pack(slug)) return *known;
+    const std::string folder = std::string(QL_DOWNLOADED_PACK_DIR) + "/" + slug;
+    game._add_image_pack(slug, title, folder, true, game._collect_image_paths(folder));
+    return *game._get_pack(slug);
+}
+
+// The service decides which packs the account may use; the player's own choice, once saved,
+// decides which of them are on. Registration's default-on rule plays no part here.
+void apply_pack_active_state(const Main& game, ImagePack& pack) {
+    pack.active = game.saved_active_pack_ids.empty()
+                      ? Main::_is_default_on_pack(pack.id)
+                      : is_listed(game.saved_active_pack_ids, pack.id);
+}
+
+}  // namespace
+
+void Main::_ql_sync_library() {
+    if (ql_token.empty()) {
+        _show_message("Log in to Quillory first to sync your packs.", 1.8f);
+        return;
+    }
+    _ql_request("/me/library", "GET", Json::object(), "library");
+}
+
+void Main::_ql_apply_library(const Json& answer) {
+    const Json none = Json::array();
+    bool changed = false;
+    for (const Json& entry : pack_entries(answer, "owned_packs", none)) {
+        if (!entry.is_object() || !age_allowed(entry)) continue;
+        const std::string slug = entry_slug(entry);
+        if (slug.empty()) continue;
+        std::string title = mb::json_string(entry, "title");
+        if (title.empty()) title = _title_from_pack_id(slug);
+        ImagePack& pack = service_pack(*this, slug, title);
+        pack.title = title;
+        apply_pack_active_state(*this, pack);
+        changed = true;
+        if (pack.image_paths.empty()) _ql_queue_pack_download(slug);
+    }
+    if (changed) {
+        _refresh_active_background_image_paths();
+        _apply_level_background(current_level);
+        _save_progress();
+    }
+    ql_last_status = "Library synced";
+    _show_message("Quillory library synced.", 1.5f);
+    _ql_fetch_packs_catalog();
+}
+
+void Main::_ql_fetch_packs_catalog() {
+    // A download or the cloud upload that the library answer started often holds the slot here.
+    if (!ql_pending_request.empty()) {
+        ql_catalog_wanted = true;
+        return;
+    }
+    ql_catalog_wanted = false;
+    _ql_request("/packs?app=" + mb::HttpClient::percent_encode(QL_APP_SLUG), "GET", Json::object(),
+                "packs");
+}
+
+void Main::_ql_apply_pack_catalog(const Json& answer) {
+    const Json none = Json::array();
+    for (const Json& entry : pack_entries(answer, "packs", none)) {
+        if (!entry.is_object()) continue;
+        const std::string slug = entry_slug(entry);
+        if (slug.empty()) continue;
+        const std::string title = mb::json_string(entry, "title");
+        ImagePack& pack =
+            service_pack(*this, slug, title.empty() ? _title_from_pack_id(slug) : title);
+        if (!title.empty()) pack.title = title;
+        // Listed for everyone; switched and downloaded only where the account may use it.
+        if (!age_allowed(entry)) continue;
+        apply_pack_active_state(*this, pack);
+        if (pack.image_paths.empty()) _ql_queue_pack_download(slug);
+    }
+    _refresh_active_background_image_paths();
+    _save_progress();
+}
+
+void Main::_ql_queue_pack_download(const std::string& slug) {
+    if (slug.empty()) return;
+    // A pack being downloaded right now is not fetched twice.
+    const bool in_flight = ql_pending_request == "download_pack" && ql_pending_pack_slug == slug;
+    if (!in_flight && !is_listed(ql_download_queue, slug)) ql_download_queue.push_back(slug);
+    _ql_start_next_pack_download();
+}
+
+void Main::_ql_start_next_pack_download() {
+    if (!ql_http || !ql_pending_request.empty()) return;
+    if (ql_download_queue.empty()) {
+        if (ql_catalog_wanted) _ql_fetch_packs_catalog();
+        return;
+    }
+    if (ql_token.empty()) return;
+    const std::string slug = ql_download_queue.front();
+    ql_download_queue.erase(ql_download_queue.begin());
+    _ql_request("/download/pack?slug=" + mb::HttpClient::percent_encode(slug), "GET",
+                Json::object(), "download_pack", slug);
+}
+
+}  // namespace marbleton
