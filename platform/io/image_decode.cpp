@@ -63,7 +63,7 @@ SurfacePtr decode_with_sdl(SDL_Surface* (*load)(SDL_RWops*), ImageBytes bytes) {
 
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side) {
     const Format* format = sniffed(bytes);
-    if (format == nullptr) return {};
+    if (format == nullptr || (format->vector && bytes.size() > kMaxSvgBytes)) return {};
     std::optional<PictureSize> declared = format->declared_size(bytes);
     if (!declared && format->vector) declared = unknown_vector_size(max_side);
     if (!declared || declared->width <= 0 || declared->height <= 0) return {};

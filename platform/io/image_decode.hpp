@@ -2,9 +2,11 @@
 // Picture decoding for PNG, JPEG, WebP, BMP and SVG, always to tightly packed RGBA8 rows. Other
 // formats, garbage and broken data give an empty image; nothing throws. The size a picture
 // declares is read from its header first: one over kMaxPicturePixels is refused before a pixel
-// is decoded. With a max side, the picture comes back no larger (aspect kept); JPEG and WebP
-// decode scaled and SVG rasterises at that size, so a big file never becomes a full-size bitmap.
+// is decoded, and so is an SVG file over kMaxSvgBytes. With a max side, the picture comes back no
+// larger (aspect kept); JPEG and WebP decode scaled and SVG rasterises at that size, so a big file
+// never becomes a full-size bitmap.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -18,6 +20,10 @@ namespace mb {
 // they decode (4 to 6 bytes a pixel), so one decode stays near 100 MB and a fraction of a second.
 // That still admits 4K frames and 12-Mpx photos, and is four times the largest texture kept.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
+// An SVG costs what its paths cost, whatever size it declares: nanosvg cuts every curve into up
+// to 1024 segments, so a file of far-flung curves takes some 9 ms a KiB to draw. 128 KiB keeps
+// that near a second at full screen; flat vector art is far smaller.
+inline constexpr std::size_t kMaxSvgBytes = 128 * 1024;
 
 // max_side: the largest width or height to keep; 0 keeps the declared size.
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side = 0);

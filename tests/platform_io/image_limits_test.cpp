@@ -190,6 +190,23 @@ TEST(ImageLimitsTest, HugeSvgIsDrawnAtTheSizeKept) {
     EXPECT_EQ(thumb.pixel(100, 100)[3], 0);
 }
 
+// The curves' far-flung control points make nanosvg cut each into its most segments.
+TEST(ImageLimitsTest, SvgFilesOverTheByteCapAreRefused) {
+    const std::string head =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">";
+    const std::string tail = "<rect width=\"64\" height=\"64\" fill=\"red\"/></svg>";
+    const auto padded = [&](std::size_t size) {
+        const std::string comment(size - head.size() - tail.size() - 7, 'x');
+        return test::bytes_of(head + "<!--" + comment + "-->" + tail);
+    };
+    EXPECT_EQ(decode_image(padded(kMaxSvgBytes), 64).width, 64);
+    EXPECT_TRUE(decode_image(padded(kMaxSvgBytes + 1), 64).empty());
+
+    std::string curves = head + "<path d=\"M0 0C";
+    while (curves.size() < 2 * kMaxSvgBytes) curves += "9e9 9e9-9e9-9e9 1 0 ";
+    EXPECT_TRUE(decode_image(test::bytes_of(curves + "\"/></svg>"), 2048).empty());
+}
+
 void expect_halves(const Image& image, const std::string& what) {
     const auto near = [](int value, int expected) { return std::abs(value - expected) <= 24; };
     const std::uint8_t* left = image.pixel(image.width / 8, image.height / 2);
