@@ -20,8 +20,17 @@ void Main::_ql_install_pack_zip(const std::string& received_slug,
     const std::filesystem::path downloads = roots.resolve(QL_DOWNLOADS_DIR);
     const std::filesystem::path packs = roots.resolve(QL_DOWNLOADED_PACK_DIR);
     const std::filesystem::path archive_path = downloads / (slug + ".zip");
-    if (downloads.empty() || packs.empty() || !mb::make_folders(downloads) ||
-        !mb::make_folders(packs) || !mb::replace_file_atomic(archive_path, bytes)) {
+    const auto store_archive = [&] {
+        if (downloads.empty() || packs.empty() || !mb::make_folders(downloads) ||
+            !mb::make_folders(packs)) {
+            return false;
+        }
+        // What a write or an unpack that was cut short left behind goes first.
+        mb::remove_stale_temp_files(downloads);
+        mb::remove_stale_temp_files(packs);
+        return mb::replace_file_atomic(archive_path, bytes);
+    };
+    if (!store_archive()) {
         _show_message("Could not save pack zip.", 2.0f);
         return;
     }
@@ -30,8 +39,6 @@ void Main::_ql_install_pack_zip(const std::string& received_slug,
         _show_message("Could not open downloaded pack.", 2.0f);
         return;
     }
-    // What an unpack that was cut short left behind goes first.
-    mb::remove_stale_temp_files(packs);
     if (!archive->install(packs / slug)) {
         _show_message("Could not unpack downloaded pack.", 2.0f);
         return;
