@@ -10,18 +10,28 @@ seconds="${FUZZ_SECONDS:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-seeds_for() {
+# The fixture folder of each target's inputs (seeds and findings share the name).
+fixture_name() {
   case "$1" in
-    save_file|account_file) echo tests/fixtures/json_parsing tests/fixtures/fuzz_seeds/json ;;
-    *) echo "tests/fixtures/fuzz_seeds/$1" ;;
+    save_file|account_file) echo json ;;
+    image_decode) echo image ;;
+    zip_reader) echo zip ;;
+    *) echo "$1" ;;
   esac
+}
+
+seeds_for() {
+  local name
+  name=$(fixture_name "$1")
+  [ "$name" = json ] && echo tests/fixtures/json_parsing
+  echo "tests/fixtures/fuzz_seeds/$name"
 }
 
 status=0
 for binary in build/fuzz/tests/fuzz/fuzz_*; do
   name="${binary##*/fuzz_}"
   corpus="build/fuzz/corpus/$name"
-  found="tests/fixtures/fuzz_found/$name"
+  found="tests/fixtures/fuzz_found/$(fixture_name "$name")"
   mkdir -p "$corpus" "$found"
   seeds=()
   for folder in $(seeds_for "$name") "$found"; do
