@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
+#include "platform/vault/credential_vault.hpp"
 
 namespace marbleton {
 
@@ -299,16 +301,15 @@ class Main {
     bool ql_use_query_routes = false;
 
     void _ql_setup();
-    void _ql_request(const std::string& route, const std::string& method,
-                     const mb::Json& payload, const std::string& pending,
-                     const std::string& pack_slug = "");
+    void _ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
+                     const std::string& pending, const std::string& pack_slug = "");
     void _on_ql_request_completed(const mb::HttpResponse& response);
     std::vector<std::string> _ql_headers(bool json_body) const;
     std::string _ql_build_url(const std::string& route) const;
     std::string _ql_route_mode_label() const;
     static std::string _ql_result_to_text(const mb::HttpResponse& response);
-    static std::string _ql_excerpt(const std::string& text, std::size_t max_chars = 220);
-    bool _ql_should_retry_with_query_route(int status, const std::string& text,
+    static std::string _ql_excerpt(std::string_view text, std::size_t max_chars = 220);
+    bool _ql_should_retry_with_query_route(int status, std::string_view text,
                                            const std::string& pending) const;
     bool _ql_retry_last_request_with_query_route(const std::string& reason);
     void _ql_check_health();
@@ -319,6 +320,9 @@ class Main {
     std::string ql_email;
     std::string ql_display_name;
     std::string ql_device_id;
+    // The token's keeper, made on first use (it asks the session bus for a Secret Service).
+    std::unique_ptr<mb::CredentialVault> ql_vault;
+    mb::CredentialVault& _ql_vault();
 
     void _load_ql_account();
     void _save_ql_account();
@@ -326,8 +330,7 @@ class Main {
     std::string _ql_get_or_create_device_id();
     void _ql_login_from_fields(mb::LineEdit* email_input, mb::LineEdit* password_input);
     void _ql_register_from_register_fields(mb::LineEdit* display_name_input,
-                                           mb::LineEdit* email_input,
-                                           mb::LineEdit* password_input,
+                                           mb::LineEdit* email_input, mb::LineEdit* password_input,
                                            mb::LineEdit* confirm_input,
                                            mb::LineEdit* birthday_input);
     void _ql_handle_login_response(const mb::Json& answer);
@@ -338,8 +341,7 @@ class Main {
                              const std::string& prefill_password = "");
     void _ql_show_register_menu_prefill(mb::LineEdit* email_input, mb::LineEdit* password_input);
     glm::vec4 _ql_account_status_color() const;
-    void _add_ql_status_card(const std::string& title, const std::string& detail,
-                             glm::vec4 accent);
+    void _add_ql_status_card(const std::string& title, const std::string& detail, glm::vec4 accent);
     void _add_ql_server_card();
     void _add_ql_sign_in_form();
     void _add_ql_cloud_tools();

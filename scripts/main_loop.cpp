@@ -13,6 +13,7 @@ void Main::on_start() {
     _load_progress();
     _build_world();
     _build_ui();
+    _ql_setup();  // queues its first request ahead of the deferred start-up work
     platform_.call_deferred([this] { _finish_startup(); });
 }
 

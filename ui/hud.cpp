@@ -144,6 +144,7 @@ void Main::_build_bottom_bar(mb::Control* root) {
     showroom_button->on_pressed = [this] { _on_showroom_pressed(); };
     packs_button->on_pressed = [this] { _on_packs_pressed(); };
     gallery_button->on_pressed = [this] { _on_gallery_pressed(); };
+    account_button->on_pressed = [this] { _on_account_pressed(); };
 }
 
 void Main::_update_ui() {

@@ -2,18 +2,82 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace mb {
 namespace {
 
 constexpr long kReceiveBufferBytes = 512 * 1024;
 
+struct BodySink {
+    std::vector<std::uint8_t>* body = nullptr;
+    std::size_t cap = 0;
+    bool over_cap = false;
+};
+
+// Stops the transfer (by taking less than offered) once the body would pass its cap.
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::vector<std::uint8_t>*>(user);
-    body->insert(body->end(), reinterpret_cast<std::uint8_t*>(data),
-                 reinterpret_cast<std::uint8_t*>(data) + size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t bytes = size * count;
+    if (bytes > sink->cap - sink->body->size()) {
+        sink->over_cap = true;
+        return 0;
+    }
+    sink->body->insert(sink->body->end(), reinterpret_cast<std::uint8_t*>(data),
+                       reinterpret_cast<std::uint8_t*>(data) + bytes);
+    return bytes;
+}
+
+std::optional<std::string> read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) return std::nullopt;
+    return text.str();
+}
+
+// The system's authority bundle as this libcurl was built to find it.
+std::string system_authorities() {
+    CURL* easy = curl_easy_init();
+    if (!easy) return {};
+    char* path = nullptr;
+    std::string bundle;
+    if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+        bundle = read_text(path).value_or(std::string());
+    }
+    curl_easy_cleanup(easy);
+    return bundle;
+}
+
+// The URL parsed by libcurl's own parser (the one the transfer uses), or none.
+struct ParsedUrl {
+    std::string scheme;
+    std::string host;
+};
+std::optional<ParsedUrl> parse_url(const std::string& url) {
+    CURLU* handle = curl_url();
+    if (!handle) return std::nullopt;
+    std::optional<ParsedUrl> parsed;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        parsed = ParsedUrl{scheme, host};
+        for (char& c : parsed->host)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (parsed->host.size() > 1 && parsed->host.front() == '[')
+            parsed->host = parsed->host.substr(1, parsed->host.size() - 2);
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    return parsed;
 }
 
 HttpResult result_of(CURLcode code) {
@@ -25,6 +89,13 @@ HttpResult result_of(CURLcode code) {
             return HttpResult::cant_resolve;
         case CURLE_COULDNT_CONNECT:
             return HttpResult::cant_connect;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            return HttpResult::connection_error;
+        case CURLE_GOT_NOTHING:
+            return HttpResult::no_response;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpResult::too_large;
         case CURLE_OPERATION_TIMEDOUT:
             return HttpResult::timeout;
         case CURLE_SSL_CONNECT_ERROR:
@@ -46,7 +117,10 @@ struct HttpClient::Impl {
     curl_slist* headers = nullptr;
     std::string body;  // must outlive the transfer
     HttpResponse response;
+    BodySink sink;
     Done done;
+    std::string authorities;  // the system's bundle plus the extra ones; empty: libcurl's own
+    int start_error = 0;
 
     void release_transfer() {
         if (easy) {
@@ -76,12 +150,27 @@ bool HttpClient::busy() const {
     return impl_->easy != nullptr;
 }
 
+int HttpClient::start_error() const {
+    return impl_->start_error;
+}
+
 bool HttpClient::request(const HttpRequest& request, Done done) {
-    if (busy() || !impl_->multi) return false;
     Impl& s = *impl_;
+    s.start_error = CURLE_FAILED_INIT;
+    if (busy() || !s.multi) return false;
+    const std::optional<ParsedUrl> url = parse_url(request.url);
+    if (!url) {
+        s.start_error = CURLE_URL_MALFORMAT;
+        return false;
+    }
+    if (url->scheme != "http" && url->scheme != "https") {
+        s.start_error = CURLE_UNSUPPORTED_PROTOCOL;
+        return false;
+    }
     s.easy = curl_easy_init();
     if (!s.easy) return false;
     s.response = HttpResponse{};
+    s.sink = BodySink{&s.response.body, request.max_body_bytes};
     s.done = std::move(done);
     s.body = request.body;
     for (const std::string& line : request.headers)
@@ -100,12 +189,20 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     curl_easy_setopt(s.easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.authorities.empty()) {
+        curl_blob blob{s.authorities.data(), s.authorities.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(s.easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(s.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(s.easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request.max_body_bytes));
     curl_easy_setopt(s.easy, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(s.easy, CURLOPT_WRITEDATA, &s.response.body);
+    curl_easy_setopt(s.easy, CURLOPT_WRITEDATA, &s.sink);
     if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
         s.release_transfer();
         return false;
     }
+    s.start_error = 0;
     poll();  // starts the transfer now rather than a frame later
     return true;
 }
@@ -118,8 +215,9 @@ void HttpClient::poll() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(s.multi, &queued)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != s.easy) continue;
-        const CURLcode code = message->data.result;
+        const CURLcode code = s.sink.over_cap ? CURLE_FILESIZE_EXCEEDED : message->data.result;
         s.response.result = result_of(code);
+        s.response.code = static_cast<int>(code);
         if (code == CURLE_OK) {
             curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &s.response.status);
         } else {
@@ -137,6 +235,31 @@ void HttpClient::poll() {
 void HttpClient::cancel() {
     impl_->release_transfer();
     impl_->done = nullptr;
+}
+
+bool HttpClient::add_trusted_authorities(const std::string& pem_file) {
+    const std::optional<std::string> extra = read_text(pem_file.c_str());
+    if (!extra || extra->find("-----BEGIN CERTIFICATE-----") == std::string::npos) return false;
+    // A bundle given to libcurl replaces its default file, so the system's bundle goes first.
+    std::string combined = impl_->authorities.empty() ? system_authorities() : impl_->authorities;
+    combined += "\n";
+    combined += *extra;
+    impl_->authorities = std::move(combined);
+    return true;
+}
+
+std::string HttpClient::url_host(const std::string& url) {
+    const std::optional<ParsedUrl> parsed = parse_url(url);
+    return parsed ? parsed->host : std::string();
+}
+
+bool HttpClient::is_confidential_url(const std::string& url) {
+    const std::optional<ParsedUrl> parsed = parse_url(url);
+    if (!parsed) return false;
+    if (parsed->scheme == "https") return true;
+    const std::string& host = parsed->host;
+    return parsed->scheme == "http" &&
+           (host == "127.0.0.1" || host == "::1" || host == "localhost");
 }
 
 std::string HttpClient::percent_encode(std::string_view text) {

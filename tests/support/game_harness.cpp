@@ -54,6 +54,8 @@ GameHarness::GameHarness(HarnessOptions options)
                                                mb::FileRoots{resource_dir_, user_dir_},
                                                mb::Platform::default_font_path());
     game_ = std::make_unique<Main>(*platform_);
+    game_->ql_api_base = options.ql_api_base;
+    game_->ql_extra_ca_file.clear();
     if (options.start) start();
 }
 

@@ -32,6 +32,8 @@ struct HarnessOptions {
     std::filesystem::path user_dir;  // the per-user data folder; a fresh temp folder when empty
     std::filesystem::path
         resource_dir;  // the app's resource folder; an empty temp folder when empty
+    // The Quillory service the game talks to; empty keeps it offline (no request can start).
+    std::string ql_api_base;
 };
 
 class GameHarness {

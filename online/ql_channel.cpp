@@ -1,0 +1,199 @@
+// The one request slot to the Quillory service: set-up, sending, and the completion that
+// classifies every answer in a fixed order before it reaches the feature that asked.
+
+#include <limits>
+#include <utility>
+
+#include "online/ql_text.hpp"
+#include "scripts/main.hpp"
+
+namespace marbleton {
+namespace {
+
+// Pack archives are the only large answers.
+constexpr std::size_t kPackDownloadMaxBytes = 256u << 20;
+
+bool carries_password(const std::string& pending) {
+    return pending == "login" || pending == "register";
+}
+
+std::string_view body_text(const std::vector<std::uint8_t>& body) {
+    return {reinterpret_cast<const char*>(body.data()), body.size()};
+}
+
+}  // namespace
+
+void Main::_ql_setup() {
+    _load_ql_account();
+    ql_device_id = _ql_get_or_create_device_id();
+    ql_http = std::make_unique<mb::HttpClient>();
+    if (!ql_extra_ca_file.empty()) ql_http->add_trusted_authorities(ql_extra_ca_file);
+    platform_.add_poller([this] {
+        if (ql_http) ql_http->poll();
+    });
+    if (!ql_token.empty()) {
+        platform_.call_deferred([this] { _ql_sync_library(); });
+    } else {
+        platform_.call_deferred([this] { _ql_check_health(); });
+    }
+}
+
+std::vector<std::string> Main::_ql_headers(bool json_body) const {
+    std::vector<std::string> headers{"Accept: application/json",
+                                     std::string("User-Agent: QuilloryOstrel/") + QL_APP_SLUG};
+    if (json_body) headers.emplace_back("Content-Type: application/json");
+    if (!ql_token.empty()) headers.push_back("Authorization: Bearer " + ql_token);
+    return headers;
+}
+
+std::string Main::_ql_build_url(const std::string& route) const {
+    const std::string path = route.starts_with('/') ? route : "/" + route;
+    if (!ql_use_query_routes) return ql_api_base + path;
+    const std::size_t mark = path.find('?');
+    std::string url =
+        ql_api_base + "/index.php?route=" + mb::HttpClient::percent_encode(path.substr(0, mark));
+    if (mark != std::string::npos && mark + 1 < path.size()) url += "&" + path.substr(mark + 1);
+    return url;
+}
+
+void Main::_ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
+                       const std::string& pending, const std::string& pack_slug) {
+    if (!ql_http) {
+        _show_message("Quillory client is not ready.", 1.6f);
+        return;
+    }
+    if (!ql_pending_request.empty()) {
+        _show_message("Server request already running: " + ql_pending_request, 1.4f);
+        return;
+    }
+    const std::string url = _ql_build_url(route);
+    // Passwords and the token travel only encrypted, or not off this machine.
+    if ((carries_password(pending) || !ql_token.empty()) &&
+        !mb::HttpClient::is_confidential_url(url)) {
+        ql_last_status = "Not sent: the Quillory server must use HTTPS.";
+        _show_message(ql_last_status, 2.0f);
+        return;
+    }
+    const bool json_body = method == "POST" || method == "PUT";
+    mb::HttpRequest request;
+    request.url = url;
+    request.method = method;
+    request.headers = _ql_headers(json_body);
+    if (json_body) request.body = mb::to_compact_text(payload);
+    request.timeout_seconds = 30;
+    if (pending == "download_pack") request.max_body_bytes = kPackDownloadMaxBytes;
+
+    ql_pending_request = pending;
+    ql_pending_pack_slug = pack_slug;
+    ql_last_route = route;
+    ql_last_method = method;
+    ql_last_payload = payload;
+    ql_last_url = url;
+    ql_last_status = "Connecting: " + pending;
+    if (!ql_http->request(request, [this](const mb::HttpResponse& answer) {
+            _on_ql_request_completed(answer);
+        })) {
+        ql_pending_request.clear();
+        ql_pending_pack_slug.clear();
+        ql_last_status = ql_format("Request failed to start: %d", ql_http->start_error());
+        _show_message(ql_last_status, 2.0f);
+    }
+}
+
+void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
+    std::string pending = std::exchange(ql_pending_request, {});
+    std::string slug = std::exchange(ql_pending_pack_slug, {});
+    const int status =
+        static_cast<int>(std::min<long>(response.status, std::numeric_limits<int>::max()));
+    ql_last_http_code = status;
+    const std::string_view text = body_text(response.body);
+    ql_last_response_excerpt = _ql_excerpt(text);
+    // The answered request is never sent again after this point, so its password goes.
+    const auto forget_password = [&] {
+        if (carries_password(pending) && ql_last_payload.is_object())
+            ql_last_payload.erase("password");
+    };
+    const auto resend = [&](const std::string& reason) {
+        ql_pending_request = pending;
+        ql_pending_pack_slug = slug;
+        if (_ql_retry_last_request_with_query_route(reason)) return true;
+        ql_pending_request.clear();
+        ql_pending_pack_slug.clear();
+        return false;
+    };
+
+    if (response.result != mb::HttpResult::ok) {
+        forget_password();
+        const std::string failure = _ql_result_to_text(response);
+        ql_last_status = failure + ". URL: " + ql_last_url;
+        _show_message(failure, 2.0f);
+        _ql_start_next_pack_download();
+        return;
+    }
+    if (_ql_should_retry_with_query_route(status, text, pending) &&
+        resend(ql_format("API route returned HTTP %d", status))) {
+        return;
+    }
+    if (pending == "download_pack") {
+        if (status >= 200 && status <= 299) {
+            _ql_install_pack_zip(slug, response.body);
+        } else {
+            ql_last_status = ql_format("Pack download failed: HTTP %d \u2014 %s", status,
+                                       ql_last_response_excerpt.c_str());
+            _show_message(ql_format("Pack download failed: HTTP %d", status), 2.0f);
+        }
+        _ql_start_next_pack_download();
+        return;
+    }
+    const std::optional<mb::Json> parsed = mb::parse_json(text);
+    if (!parsed || !parsed->is_object()) {
+        if (!ql_use_query_routes && resend("Server returned non-JSON")) return;
+        forget_password();
+        ql_last_status = ql_format("Bad server response: HTTP %d \u2014 %s", status,
+                                   ql_last_response_excerpt.c_str());
+        _show_message("Bad server response. Open Account for details.", 2.0f);
+        _ql_start_next_pack_download();
+        return;
+    }
+    forget_password();
+    const mb::Json& answer = *parsed;
+    if (status == 401 || status == 403) {
+        ql_last_status =
+            ql_format("HTTP %d: %s", status,
+                      ql_member_text(answer, "error", "Authentication required").c_str());
+        if (status == 401) _clear_ql_account();
+        _show_message(ql_last_status, 2.3f);
+        _ql_start_next_pack_download();
+        return;
+    }
+    const mb::Json* ok = mb::json_member(answer, "ok");
+    const bool ok_true = ok && ok->is_boolean() && ok->get<bool>();
+    if (status >= 400 || (!ok_true && mb::json_member(answer, "error"))) {
+        ql_last_status = ql_format("HTTP %d: %s", status,
+                                   ql_member_text(answer, "error", "Server error").c_str());
+        _show_message(ql_last_status, 2.3f);
+        _ql_start_next_pack_download();
+        return;
+    }
+    if (pending == "health") {
+        ql_last_status = "Connected to Quillory (" + _ql_route_mode_label() + ")";
+        _show_message("Quillory connected.", 1.2f);
+    } else if (carries_password(pending)) {
+        _ql_handle_login_response(answer);
+    } else if (pending == "logout") {
+        _clear_ql_account();
+        _show_message("Logged out.", 1.4f);
+    } else if (pending == "library") {
+        _ql_apply_library(answer);
+    } else if (pending == "packs") {
+        _ql_apply_pack_catalog(answer);
+    } else if (pending == "save_get") {
+        _ql_apply_cloud_save(answer);
+    } else if (pending == "save_post") {
+        ql_last_status = "Cloud save updated";
+        _show_message(ql_last_status, 1.2f);
+    }
+    _ql_start_next_pack_download();
+}
+
+}  // namespace marbleton

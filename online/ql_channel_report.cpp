@@ -1,0 +1,109 @@
+// What the channel tells the player and the Diagnostics section: transport texts, the answer
+// excerpt, the route mode; and the one lasting switch to query routes with its health check.
+
+#include "online/ql_text.hpp"
+#include "platform/ui/utf8.hpp"
+#include "scripts/main.hpp"
+
+namespace marbleton {
+namespace {
+
+constexpr const char* kTokenMask = "[hidden]";
+
+// Replaces the value of every "token" member, at any depth; true when one was found.
+bool mask_tokens(mb::Json& value) {
+    bool masked = false;
+    if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            if (key == "token") {
+                member = kTokenMask;
+                masked = true;
+            } else {
+                masked |= mask_tokens(member);
+            }
+        }
+    } else if (value.is_array()) {
+        for (mb::Json& element : value) masked |= mask_tokens(element);
+    }
+    return masked;
+}
+
+}  // namespace
+
+std::string Main::_ql_route_mode_label() const {
+    return ql_use_query_routes ? "index.php fallback" : "clean URL";
+}
+
+std::string Main::_ql_result_to_text(const mb::HttpResponse& response) {
+    switch (response.result) {
+        case mb::HttpResult::ok:
+            return "Success";
+        case mb::HttpResult::cant_connect:
+            return "Cannot connect to server";
+        case mb::HttpResult::cant_resolve:
+            return "DNS lookup failed";
+        case mb::HttpResult::connection_error:
+            return "Connection error";
+        case mb::HttpResult::tls_error:
+            return "SSL/TLS handshake failed";
+        case mb::HttpResult::no_response:
+            return "No response from server";
+        case mb::HttpResult::timeout:
+            return "Request timed out";
+        case mb::HttpResult::too_large:
+        case mb::HttpResult::failed:
+            break;
+    }
+    return ql_format("Network error %d", response.code);
+}
+
+std::string Main::_ql_excerpt(std::string_view text, std::size_t max_chars) {
+    std::string masked_text;
+    if (std::optional<mb::Json> parsed = mb::parse_json(text)) {
+        if (mask_tokens(*parsed)) {
+            masked_text = mb::to_compact_text(*parsed);
+            text = masked_text;
+        }
+    }
+    text = ql_trim(text);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < max_chars; ++count) {
+        const char32_t c = mb::utf8_next(text, pos);
+        mb::utf8_append(out, c == '\n' || c == '\r' ? U' ' : c);
+    }
+    if (pos < text.size()) out += "...";
+    return out;
+}
+
+bool Main::_ql_should_retry_with_query_route(int status, std::string_view text,
+                                             const std::string& pending) const {
+    if (ql_use_query_routes) return false;
+    if (status == 404 || status == 405) return true;
+    return status >= 200 && status <= 299 && pending != "download_pack" &&
+           !ql_trim(text).starts_with('{');
+}
+
+bool Main::_ql_retry_last_request_with_query_route(const std::string& reason) {
+    if (ql_last_route.empty() || ql_use_query_routes) return false;
+    const std::string pending = std::exchange(ql_pending_request, {});
+    const std::string slug = std::exchange(ql_pending_pack_slug, {});
+    ql_use_query_routes = true;
+    _save_ql_account();
+    ql_last_status = reason + ". Retrying with index.php route mode.";
+    _show_message(ql_last_status, 2.0f);
+    // Copies: the request overwrites the fields it is given.
+    const std::string route = ql_last_route;
+    const std::string method = ql_last_method;
+    const mb::Json payload = ql_last_payload;
+    _ql_request(route, method, payload, pending, slug);
+    return true;
+}
+
+void Main::_ql_check_health() {
+    if (!ql_pending_request.empty()) return;
+    ql_last_status = "Checking Quillory server...";
+    _ql_request("/health", "GET", mb::Json::object(), "health");
+}
+
+}  // namespace marbleton

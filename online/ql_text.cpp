@@ -1,0 +1,36 @@
+#include "online/ql_text.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace marbleton {
+
+std::string_view ql_trim(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::string ql_member_text(const mb::Json& object, std::string_view key,
+                           std::string_view fallback) {
+    const mb::Json* member = mb::json_member(object, key);
+    if (!member) return std::string(fallback);
+    if (member->is_string()) return member->get<std::string>();
+    return mb::to_compact_text(*member);
+}
+
+std::string ql_format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out(size > 0 ? static_cast<std::size_t>(size) : 0u, '\0');
+    if (size > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
+
+}  // namespace marbleton

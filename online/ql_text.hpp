@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers of the service client.
+
+#include <string>
+#include <string_view>
+
+#include "platform/io/json_file.hpp"
+
+namespace marbleton {
+
+// White space (ASCII) cut from both ends.
+std::string_view ql_trim(std::string_view text);
+
+// A member as the player should read it: a string as it is, any other value as compact JSON,
+// the fallback when the member is missing.
+std::string ql_member_text(const mb::Json& object, std::string_view key, std::string_view fallback);
+
+// printf-style formatting into a string (the game's texts carry %d and %s).
+std::string ql_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace marbleton
