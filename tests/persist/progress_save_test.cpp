@@ -135,18 +135,27 @@ TEST(ProgressLoad, HugeLevelNumbersAreClampedAndTheTopLevelCanBeFinished) {
     }
 }
 
-// Files from the public JSON test suite as save files: never a crash, and anything that is not
-// an object leaves the start values.
-TEST(ProgressLoad, PublicJsonSuiteFilesAsSaves) {
-    for (const auto& entry :
-         std::filesystem::directory_iterator(MARBLETON_FIXTURE_DIR "/json_parsing")) {
-        if (entry.path().extension() != ".json") continue;
+// Files from the public JSON test suite, and whatever the fuzzer ever found, as save files:
+// never a crash, and the level numbers always in range.
+TEST(ProgressLoad, PublicJsonSuiteAndFuzzFindingsAsSaves) {
+    std::vector<std::filesystem::path> files;
+    for (const char* folder :
+         {MARBLETON_FIXTURE_DIR "/json_parsing", MARBLETON_FIXTURE_DIR "/fuzz_found/json"}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".md") files.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(files.empty());
+    for (const std::filesystem::path& file : files) {
+        if (file.filename() == "LICENSE") continue;
         TempFolder folder;
-        std::filesystem::copy_file(entry.path(), folder.path() / "marbleton_save.json");
+        std::filesystem::copy_file(file, folder.path() / "marbleton_save.json");
         GameHarness h(unstarted(folder));
         Main& g = load(h);
         EXPECT_GE(g.current_level, 1);
         EXPECT_GE(g.highest_level, g.current_level);
+        EXPECT_LE(g.highest_level, MAX_LEVEL);
     }
 }
 
