@@ -1,5 +1,6 @@
 // The yardstick of the service's load benchmark: cpp-httplib answering a fixed body, with the
-// same socket options and thread count as quillory-server, and serving a folder's files.
+// same socket options, keep-alive settings and thread count as quillory-server, and serving a
+// folder's files.
 //
 //   server_bare_http PORT [STATIC_DIR]
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     }
     httplib::Server server;
     server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(10000);
+    server.set_keep_alive_timeout(5);
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"ok":true,"service":"bare"})", "application/json");

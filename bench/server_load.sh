@@ -19,6 +19,11 @@ connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
 pg_bin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
+# Sign-ins are compared with the raw hash rate on the same cores: the service and the raw
+# program run on hash_cores, wrk on the rest.
+hash_count=$((cores > 4 ? cores - 3 : cores))
+hash_cores=0-$((hash_count - 1))
+wrk_cores=$((cores > 4 ? hash_count : 0))-$((cores - 1))
 
 work=$(mktemp -d /tmp/quillory-bench-XXXXXX)
 chmod 755 "$work"
@@ -55,7 +60,8 @@ run_wrk() {  # ENGINE NAME URL [wrk args...]
     local engine=$1 name=$2 url=$3 key=$2
     shift 3
     local out=$work/wrk-$engine-${name//[^a-z]/_}.txt
-    wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency "$@" "$url" >"$out"
+    taskset -c "${wrk_on:-0-$((cores - 1))}" \
+        wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency "$@" "$url" >"$out"
     local rps p50 p99
     rps=$(awk '/Requests\/sec/ {print $2}' "$out")
     p50=$(awk '$1 == "50%" {print $2}' "$out")
@@ -111,11 +117,14 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     run_wrk "$engine" /me/library "$base/me/library" -H "Authorization: Bearer $token"
     run_wrk "$engine" "POST /save" "$base/save" -s "$work/save.lua"
     run_wrk "$engine" "GET /save" "$base/save?app_slug=marbleton" -H "Authorization: Bearer $token"
-    # Sign-ins are argon2id-bound: one connection per core keeps every core hashing, and two
-    # wrk threads leave the cores to the hashing. The raw rate is measured right before.
-    rate[raw:$engine]=$("$pwhash" "$cores" 5)
-    echo "| raw | crypto_pwhash argon2id 19 MiB × 2, $cores threads | ${rate[raw:$engine]} | | |" >>"$results"
-    connections=$cores wrk_threads=2 run_wrk "$engine" /auth/login "$base/auth/login" -s "$work/login.lua"
+    # Sign-ins are argon2id-bound: one connection per hashing core keeps every one busy. The raw
+    # rate is measured right before, on the same cores.
+    rate[raw:$engine]=$(taskset -c "$hash_cores" "$pwhash" "$hash_count" 5)
+    echo "| raw | crypto_pwhash argon2id 19 MiB × 2, $hash_count threads on cores $hash_cores | ${rate[raw:$engine]} | | |" >>"$results"
+    taskset -a -p -c "$hash_cores" "${pids[-1]}" >/dev/null
+    connections=$hash_count wrk_threads=2 wrk_on=$wrk_cores run_wrk "$engine" /auth/login "$base/auth/login" \
+        -s "$work/login.lua"
+    taskset -a -p -c "0-$((cores - 1))" "${pids[-1]}" >/dev/null
     rate[$engine:download]=$(median_seconds "$base/download/pack?slug=big-pack" -H "Authorization: Bearer $token")
     echo "| $engine | 20 MB pack download (median of 5, curl) | | ${rate[$engine:download]} s | |" >>"$results"
     kill "${pids[-1]}"

@@ -101,13 +101,16 @@ int run_serve(const Arguments& args) {
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
     std::FILE* log_file = open_log(args.text("access-log", "-"));
-    AccessLog log(log_file);
-    const int code = serve_http(listen, api, log, [&](int port) {
-        std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n", kServiceVersion,
-                    listen.plain_http ? "http" : "https", listen.host.c_str(), port,
-                    store->engine().c_str());
-        std::fflush(stdout);
-    });
+    int code = 0;
+    {
+        AccessLog log(log_file);  // written out before the file closes
+        code = serve_http(listen, api, log, [&](int port) {
+            std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n",
+                        kServiceVersion, listen.plain_http ? "http" : "https", listen.host.c_str(),
+                        port, store->engine().c_str());
+            std::fflush(stdout);
+        });
+    }
     if (log_file != stdout) std::fclose(log_file);
     return code;
 }

@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -80,10 +82,22 @@ double header_number(const httplib::Response& res, const char* name, const char*
     return value.starts_with(prefix) ? std::atof(value.c_str() + std::strlen(prefix)) : 0.0;
 }
 
-void configure(httplib::Server& server, const ListenOptions& options, Api& api, AccessLog& log) {
+// Request ids: a random prefix per process and a counter, unique without a system call each.
+class RequestIds {
+  public:
+    RequestIds() : prefix_(random_hex(4) + "-") {}
+    std::string next() { return prefix_ + std::to_string(++count_); }
+
+  private:
+    std::string prefix_;
+    std::atomic<std::uint64_t> count_{0};
+};
+
+void configure(httplib::Server& server, const ListenOptions& options, Api& api, AccessLog& log,
+               RequestIds& ids) {
     const bool query_only = options.query_routes_only;
-    const httplib::Server::Handler handler = [&api, query_only](const httplib::Request& req,
-                                                                httplib::Response& res) {
+    const httplib::Server::Handler handler = [&api, &ids, query_only](const httplib::Request& req,
+                                                                      httplib::Response& res) {
         const auto started = std::chrono::steady_clock::now();
         const std::optional<std::string> route = route_of(req, query_only);
         const ApiResponse answer = route ? api.handle(api_request(req, *route))
@@ -91,7 +105,7 @@ void configure(httplib::Server& server, const ListenOptions& options, Api& api, 
         write_response(answer, res);
         const std::chrono::duration<double, std::milli> spent =
             std::chrono::steady_clock::now() - started;
-        res.set_header(kRequestIdHeader, random_hex(8));
+        res.set_header(kRequestIdHeader, ids.next());
         res.set_header(kTimingHeader, "app;dur=" + std::to_string(spent.count()));
     };
     server.Get(".*", handler);
@@ -101,11 +115,11 @@ void configure(httplib::Server& server, const ListenOptions& options, Api& api, 
     server.Delete(".*", handler);
     server.Options(".*", handler);
     // httplib's own refusals (body over the cap, unreadable request) answer in JSON too.
-    const httplib::Server::HandlerWithResponse fallback = [](const httplib::Request&,
-                                                             httplib::Response& res) {
+    const httplib::Server::HandlerWithResponse fallback = [&ids](const httplib::Request&,
+                                                                 httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         write_response(error_response(res.status, fallback_error(res.status)), res);
-        res.set_header(kRequestIdHeader, random_hex(8));
+        if (!res.has_header(kRequestIdHeader)) res.set_header(kRequestIdHeader, ids.next());
         return httplib::Server::HandlerResponse::Handled;
     };
     server.set_error_handler(fallback);
@@ -157,7 +171,8 @@ int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
             return 1;
         }
     }
-    configure(*server, options, api, log);
+    RequestIds ids;
+    configure(*server, options, api, log, ids);
     int port = options.port;
     if (port == 0)
         port = server->bind_to_any_port(options.host);

@@ -96,6 +96,25 @@ TEST_F(CliTest, PacksFromAZipAndUsersOfTheOperator) {
                    (dir_ / "pack").string(), "--database", db_url})
                   .exit_code,
               0);
+    const Finished zipped = run_program(
+        {"python3", "-c",
+         "import sys, zipfile\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('pics/b.png', b'\\x89PNG')",
+         (dir_ / "ready.zip").string()},
+        dir_ / "python.txt");
+    ASSERT_EQ(zipped.exit_code, 0) << zipped.output;
+    const Finished from_zip =
+        run({"pack", "add", "--slug", "from-zip", "--title", "Z", "--min-age", "12", "--zip",
+             (dir_ / "ready.zip").string(), "--database", db_url});
+    EXPECT_EQ(from_zip.exit_code, 0) << from_zip.output;
+    EXPECT_NE(from_zip.output.find("added from-zip (" +
+                                   std::to_string(std::filesystem::file_size(dir_ / "ready.zip")) +
+                                   " bytes"),
+              std::string::npos)
+        << from_zip.output;
+    EXPECT_NE(
+        run({"pack", "list", "--database", db_url}).output.find("from-zip\tZ\tmin_age=12\tgranted"),
+        std::string::npos);
     write_file(dir_ / "not.zip", "PK but not really");
     const Finished bad = run({"pack", "add", "--slug", "z", "--title", "Z", "--zip",
                               (dir_ / "not.zip").string(), "--database", db_url});
