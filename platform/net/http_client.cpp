@@ -54,7 +54,8 @@ std::string system_authorities() {
     return bundle;
 }
 
-// The URL parsed by libcurl's own parser (the one the transfer uses), or none.
+// The URL parsed by libcurl's own parser (the one the transfer uses), or none. The host is
+// empty for URLs without one.
 struct ParsedUrl {
     std::string scheme;
     std::string host;
@@ -66,9 +67,9 @@ std::optional<ParsedUrl> parse_url(const std::string& url) {
     char* scheme = nullptr;
     char* host = nullptr;
     if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        parsed = ParsedUrl{scheme, host};
+        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        parsed = ParsedUrl{scheme, {}};
+        if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) parsed->host = host;
         for (char& c : parsed->host)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (parsed->host.size() > 1 && parsed->host.front() == '[')
@@ -159,12 +160,12 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     s.start_error = CURLE_FAILED_INIT;
     if (busy() || !s.multi) return false;
     const std::optional<ParsedUrl> url = parse_url(request.url);
-    if (!url) {
-        s.start_error = CURLE_URL_MALFORMAT;
+    if (url && url->scheme != "http" && url->scheme != "https") {
+        s.start_error = CURLE_UNSUPPORTED_PROTOCOL;
         return false;
     }
-    if (url->scheme != "http" && url->scheme != "https") {
-        s.start_error = CURLE_UNSUPPORTED_PROTOCOL;
+    if (!url || url->host.empty()) {
+        s.start_error = CURLE_URL_MALFORMAT;
         return false;
     }
     s.easy = curl_easy_init();

@@ -1,5 +1,6 @@
 // The HTTP client against a real server on 127.0.0.1: answers, request bodies and headers,
-// transport failures, the one-request slot, and percent-encoding.
+// transport failures, the one-request slot, the cap on a received body, the URLs that cannot
+// start, and percent-encoding.
 
 #include "platform/net/http_client.hpp"
 
@@ -24,6 +25,19 @@ class LocalServer {
         server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.status = 201;
             res.set_content(req.get_header_value("X-Token") + "|" + req.body, "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(1000, 'x'), "application/octet-stream");
+        });
+        // No length announced: the cap must hold while the body streams in.
+        server_.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](std::size_t, httplib::DataSink& sink) {
+                                                 for (int i = 0; i < 10; ++i)
+                                                     sink.write(std::string(100, 'y').data(), 100);
+                                                 sink.done();
+                                                 return true;
+                                             });
         });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(2500ms);
@@ -130,6 +144,59 @@ TEST(HttpClient, TheCallbackMayStartTheNextRequest) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(second, "|next");
+}
+
+TEST(HttpClient, ABodyOverItsCapFailsAsATransportFailure) {
+    LocalServer server;
+    HttpClient client;
+    for (const char* path : {"/big", "/stream"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request = get(server.url(path));
+        request.max_body_bytes = 1000;
+        const HttpResponse whole = run(client, request);
+        EXPECT_EQ(whole.result, HttpResult::ok);
+        EXPECT_EQ(whole.body.size(), 1000u);
+        request.max_body_bytes = 999;
+        const HttpResponse over = run(client, request);
+        EXPECT_EQ(over.result, HttpResult::too_large);
+        EXPECT_EQ(over.code, 63);  // CURLE_FILESIZE_EXCEEDED
+        EXPECT_LE(over.body.size(), 999u);
+    }
+    EXPECT_EQ(HttpRequest{}.max_body_bytes, kDefaultMaxBodyBytes);
+}
+
+TEST(HttpClient, UrlsThatCannotStartAndTheirCodes) {
+    HttpClient client;
+    struct Case {
+        const char* url;
+        int code;
+    };
+    for (const Case& c : {Case{"no url at all", 3}, Case{"", 3}, Case{"ftp://127.0.0.1/x", 1},
+                          Case{"file:///etc/passwd", 1}}) {
+        EXPECT_FALSE(client.request(get(c.url), [](const HttpResponse&) { FAIL(); })) << c.url;
+        EXPECT_EQ(client.start_error(), c.code) << c.url;
+        EXPECT_FALSE(client.busy());
+    }
+}
+
+TEST(HttpClient, HostsAndWhereSecretsMayGo) {
+    struct Case {
+        const char* url;
+        const char* host;
+        bool confidential;
+    };
+    for (const Case& c :
+         {Case{"https://Quillory.Example:8443/api", "quillory.example", true},
+          Case{"http://quillory.example/api", "quillory.example", false},
+          Case{"http://127.0.0.1:8080/api", "127.0.0.1", true},
+          Case{"http://[::1]:8080/api", "::1", true},
+          Case{"http://localhost/api", "localhost", true},
+          Case{"http://127.0.0.2/api", "127.0.0.2", false},
+          Case{"http://localhost.example/api", "localhost.example", false},
+          Case{"ftp://127.0.0.1/x", "127.0.0.1", false}, Case{"not a url", "", false}}) {
+        EXPECT_EQ(HttpClient::url_host(c.url), c.host) << c.url;
+        EXPECT_EQ(HttpClient::is_confidential_url(c.url), c.confidential) << c.url;
+    }
 }
 
 TEST(HttpClient, PercentEncodesAllButUnreservedCharacters) {
