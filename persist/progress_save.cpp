@@ -44,8 +44,12 @@ void Main::_load_progress() {
 }
 
 void Main::_save_progress() {
-    mb::replace_file_atomic(platform_.files().resolve(SAVE_PATH),
-                            mb::to_file_text(progress_fields_json(*this)));
+    if (!mb::replace_file_atomic(platform_.files().resolve(SAVE_PATH),
+                                 mb::to_file_text(progress_fields_json(*this)))) {
+        return;
+    }
+    // A save made while a request is in flight reaches the service with a later one.
+    if (!ql_token.empty() && ql_pending_request.empty()) _ql_upload_cloud_save();
 }
 
 }  // namespace marbleton

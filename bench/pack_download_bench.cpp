@@ -1,0 +1,183 @@
+// A 50 MB pack archive through the game's own path on loopback, against the usual tools on the
+// same file in the same run: the download (the game's HTTP client polled once a frame, as the
+// frame loop does) against curl, and the installation (archive kept, staged unpack, rescan of
+// the registry, save) against Info-ZIP unzip. Medians of alternating rounds.
+
+#include <httplib.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/io/files.hpp"
+#include "tests/support/game_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using marbleton::testing::GameHarness;
+using marbleton::testing::HarnessOptions;
+using marbleton::testing::TempFolder;
+
+constexpr int kPictures = 50;
+constexpr std::size_t kPictureBytes = 1000 * 1000;  // 50 MB in all
+constexpr int kRounds = 5;
+constexpr const char* kSlug = "big-pack";
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Pictures are compressed already, so the archive stores them: random bytes stand in for them.
+bool write_archive(const fs::path& file) {
+    int code = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) return false;
+    std::mt19937 random(7);
+    std::vector<std::string> contents(kPictures);
+    for (int i = 0; i < kPictures; ++i) {
+        std::string& bytes = contents[static_cast<std::size_t>(i)];
+        bytes.resize(kPictureBytes);
+        for (char& c : bytes) c = static_cast<char>(random());
+        const std::string name = "images/picture" + std::to_string(i) + ".png";
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0 ||
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0)) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+class ArchiveServer {
+  public:
+    explicit ArchiveServer(std::string bytes) : bytes_(std::move(bytes)) {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path.ends_with("/download/pack")) {
+                res.set_content(bytes_.data(), bytes_.size(), "application/zip");
+            } else {
+                res.set_content(R"({"ok":true})", "application/json");  // the start-up check
+            }
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ArchiveServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/quillory/api/v1";
+    }
+
+  private:
+    std::string bytes_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+int run(const std::string& command) {
+    return std::system(command.c_str());
+}
+
+struct GameTimes {
+    double fetch_and_install = 0;
+    double install = 0;
+};
+
+// One download through the request slot, installed by the completion; then the installation
+// alone on the same bytes. frame_seconds 0 runs frames back to back.
+GameTimes game_round(const std::string& base, const std::vector<std::uint8_t>& bytes,
+                     double frame_seconds) {
+    HarnessOptions options;
+    options.ql_api_base = base;
+    GameHarness h(options);
+    marbleton::Main& g = h.game();
+    for (int i = 0; i < 100 && !g.ql_pending_request.empty(); ++i) h.step_frame();
+    g.ql_token = "bench";
+    GameTimes times;
+    const auto start = Clock::now();
+    g._ql_queue_pack_download(kSlug);
+    auto next_frame = start;
+    while (g.ql_pending_request == "download_pack") {
+        next_frame += std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(frame_seconds));
+        std::this_thread::sleep_until(next_frame);
+        h.step_frame();
+    }
+    times.fetch_and_install = seconds_since(start);
+    if (!g._get_pack(kSlug) || g._get_pack(kSlug)->image_paths.size() != kPictures) {
+        std::fprintf(stderr, "the game did not install the pack: %s\n", g.ql_last_status.c_str());
+        std::exit(1);
+    }
+    g.ql_token.clear();  // the installation's save must not upload here
+    const auto install_start = Clock::now();
+    g._ql_install_pack_zip(kSlug, bytes);
+    times.install = seconds_since(install_start);
+    return times;
+}
+
+}  // namespace
+
+int main() {
+    TempFolder work;
+    const fs::path archive = work.path() / "pack.zip";
+    if (!write_archive(archive)) return 1;
+    const std::vector<std::uint8_t> bytes = mb::read_file_bytes(archive).value();
+    ArchiveServer server(std::string(bytes.begin(), bytes.end()));
+    const std::string url = server.base() + "/download/pack?slug=" + kSlug;
+
+    std::vector<double> curl, unzip, game_back_to_back, game_60fps, install;
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = Clock::now();
+        if (run("curl -s -f -H 'Authorization: Bearer bench' -o '" +
+                (work.path() / "curl.zip").string() + "' '" + url + "'") != 0) {
+            return 1;
+        }
+        curl.push_back(seconds_since(start));
+        fs::remove_all(work.path() / "unzipped");
+        start = Clock::now();
+        if (run("unzip -q -o '" + archive.string() + "' -d '" +
+                (work.path() / "unzipped").string() + "'") != 0) {
+            return 1;
+        }
+        unzip.push_back(seconds_since(start));
+
+        const GameTimes fast = game_round(server.base(), bytes, 0.0);
+        const GameTimes paced = game_round(server.base(), bytes, 1.0 / 60.0);
+        game_back_to_back.push_back(fast.fetch_and_install - fast.install);
+        game_60fps.push_back(paced.fetch_and_install - paced.install);
+        install.push_back(fast.install);
+        install.push_back(paced.install);
+    }
+
+    const double mb = static_cast<double>(bytes.size()) / 1e6;
+    std::printf("pack archive: %.1f MB, %d pictures, medians of %d rounds\n", mb, kPictures,
+                kRounds);
+    std::printf("%-44s %9s %9s\n", "", "seconds", "vs tool");
+    std::printf("%-44s %9.3f\n", "curl download", median(curl));
+    std::printf("%-44s %9.3f %8.2fx\n", "game download, frames back to back",
+                median(game_back_to_back), median(game_back_to_back) / median(curl));
+    std::printf("%-44s %9.3f %8.2fx\n", "game download, 60 frames a second", median(game_60fps),
+                median(game_60fps) / median(curl));
+    std::printf("%-44s %9.3f\n", "unzip", median(unzip));
+    std::printf("%-44s %9.3f %8.2fx\n", "game install (keep, unpack, rescan, save)",
+                median(install), median(install) / median(unzip));
+    return 0;
+}
