@@ -116,7 +116,10 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     const auto resend = [&](const std::string& reason) {
         ql_pending_request = pending;
         ql_pending_pack_slug = slug;
-        if (_ql_retry_last_request_with_query_route(reason)) return true;
+        if (_ql_retry_last_request_with_query_route(reason)) {
+            if (ql_pending_request.empty()) forget_password();  // the re-send did not start
+            return true;
+        }
         ql_pending_request.clear();
         ql_pending_pack_slug.clear();
         return false;

@@ -124,7 +124,7 @@ TEST_F(AccountScreens, CreateAccountCarriesTheSignInFormOverAndBackReturns) {
     EXPECT_EQ(menu_rows(g).front(), "[card] Guest | Playing offline with bundled starter packs.");
 }
 
-TEST_F(AccountScreens, TheSignInFormRemembersTheEmailAndEnterSubmits) {
+TEST_F(AccountScreens, TheSignInFormRemembersTheEmailTabMovesOnAndEnterSubmits) {
     server.script("/auth/login", {{401, R"({"error":"Wrong password"})"}});
     auto harness = start_game(server.base());
     Main& g = harness->game();
@@ -133,10 +133,17 @@ TEST_F(AccountScreens, TheSignInFormRemembersTheEmailAndEnterSubmits) {
     std::vector<mb::LineEdit*> inputs = menu_inputs(g);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(inputs[0]->text(), "last@example.com");
-    harness->press(inputs[1]);
-    ASSERT_TRUE(inputs[1]->has_focus());
+    harness->press(inputs[0]);
+    ASSERT_TRUE(inputs[0]->has_focus());
+    const auto key = [&](mb::Key k) {
+        harness->platform().push_event(mb::KeyEvent{k, true, {}, false});
+    };
+    key(mb::Key::tab);
     harness->platform().push_event(mb::TextInputEvent{"hunter22"});
-    harness->platform().push_event(mb::KeyEvent{mb::Key::enter, true, {}, false});
+    harness->step_frame();
+    ASSERT_TRUE(inputs[1]->has_focus()) << "Tab goes to the password";
+    EXPECT_EQ(inputs[1]->display_text(), "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+    key(mb::Key::enter);
     harness->step_frame();
     EXPECT_EQ(g.ql_pending_request, "login");
     ASSERT_TRUE(run_until_ql_idle(*harness));
@@ -144,8 +151,29 @@ TEST_F(AccountScreens, TheSignInFormRemembersTheEmailAndEnterSubmits) {
     ASSERT_EQ(seen.back().route, "/auth/login");
     const auto body = mb::parse_json(seen.back().body);
     ASSERT_TRUE(body);
+    EXPECT_EQ(mb::json_string(*body, "email"), "last@example.com");
     EXPECT_EQ(mb::json_string(*body, "password"), "hunter22");
     EXPECT_EQ(g.message_label->text, "Logged out; local mode") << "a refused sign-in signs out";
+}
+
+TEST_F(AccountScreens, EnterInAnyInputOfCreateAccountSubmitsIt) {
+    server.script("/auth/register", {{409, R"({"error":"Email taken"})"}});
+    auto harness = start_game(server.base());
+    Main& g = harness->game();
+    g._show_register_menu("ada@example.com", "12345678");
+    harness->step_frame();
+    std::vector<mb::LineEdit*> inputs = menu_inputs(g);
+    ASSERT_EQ(inputs.size(), 5u);
+    harness->press(inputs[4]);
+    harness->platform().push_event(mb::TextInputEvent{"2001-02-03"});
+    harness->platform().push_event(mb::KeyEvent{mb::Key::enter, true, {}, false});
+    harness->step_frame();
+    EXPECT_EQ(g.ql_pending_request, "register");
+    ASSERT_TRUE(run_until_ql_idle(*harness));
+    const auto body = mb::parse_json(server.seen().back().body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(mb::json_string(*body, "birthdate"), "2001-02-03");
+    EXPECT_EQ(g.message_label->text, "HTTP 409: Email taken");
 }
 
 }  // namespace
