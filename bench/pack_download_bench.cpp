@@ -109,7 +109,11 @@ GameTimes game_round(const std::string& base, const std::vector<std::uint8_t>& b
     options.ql_api_base = base;
     GameHarness h(options);
     marbleton::Main& g = h.game();
-    for (int i = 0; i < 100 && !g.ql_pending_request.empty(); ++i) h.step_frame();
+    // The start-up health check goes first.
+    for (int i = 0; i < 2000 && !g.ql_pending_request.empty(); ++i) {
+        h.step_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     g.ql_token = "bench";
     GameTimes times;
     const auto start = Clock::now();
