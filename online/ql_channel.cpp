@@ -108,7 +108,7 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     ql_last_http_code = status;
     const std::string_view text = body_text(response.body);
     ql_last_response_excerpt = _ql_excerpt(text);
-    // The answered request is never sent again after this point, so its password goes.
+    // A sign-in's password is kept only while the request may still be sent again.
     const auto forget_password = [&] {
         if (carries_password(pending) && ql_last_payload.is_object())
             ql_last_payload.erase("password");
