@@ -88,7 +88,16 @@ nlohmann::json AccountService::register_account(const nlohmann::json& body, std:
     clash(store_.taken(user.email, user.username));
     user.password_hash = hasher_.hash(password);
     user.created_at = now;
-    if (!store_.create_account(user, session)) {
+    // Two registrations of one e-mail at once both pass the check above; the unique index
+    // lets one through and the other fails here, and must hear 409 rather than 500.
+    std::optional<std::int64_t> created;
+    try {
+        created = store_.create_account(user, session);
+    } catch (const std::exception&) {
+        clash(store_.taken(user.email, user.username));
+        throw;
+    }
+    if (!created) {
         clash(store_.taken(user.email, user.username));
         throw ServiceError(409, "An account with this email already exists.");
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -125,6 +126,22 @@ TEST_P(ServiceTest, EmailAndUsernameAreUniqueWithoutRegardToCase) {
         EXPECT_EQ(reply.status, 409) << body.dump();
         EXPECT_TRUE(reply.json["error"].is_string());
     }
+}
+
+TEST_P(ServiceTest, ConcurrentRegistrationsOfOneEmailGiveOneAccount) {
+    const Client& shared = client();
+    std::vector<int> statuses(8);
+    std::vector<std::thread> racers;
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        racers.emplace_back([&, i] {
+            statuses[i] = shared
+                              .post("/auth/register",
+                                    registration("race@example.com", "racer" + std::to_string(i)))
+                              .status;
+        });
+    for (std::thread& racer : racers) racer.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), 7);
 }
 
 TEST_P(ServiceTest, WrongJsonTypesInEveryMemberAre400) {
