@@ -124,7 +124,7 @@ TEST_F(AccountScreens, CreateAccountCarriesTheSignInFormOverAndBackReturns) {
     EXPECT_EQ(menu_rows(g).front(), "[card] Guest | Playing offline with bundled starter packs.");
 }
 
-TEST_F(AccountScreens, TheSignInFormRemembersTheEmailTabMovesOnAndEnterSubmits) {
+TEST_F(AccountScreens, TheSignInFormTakesKeysPastesMovesOnWithTabAndSubmitsWithEnter) {
     server.script("/auth/login", {{401, R"({"error":"Wrong password"})"}});
     auto harness = start_game(server.base());
     Main& g = harness->game();
@@ -135,12 +135,17 @@ TEST_F(AccountScreens, TheSignInFormRemembersTheEmailTabMovesOnAndEnterSubmits) 
     EXPECT_EQ(inputs[0]->text(), "last@example.com");
     harness->press(inputs[0]);
     ASSERT_TRUE(inputs[0]->has_focus());
-    const auto key = [&](mb::Key k) {
-        harness->platform().push_event(mb::KeyEvent{k, true, {}, false});
+    const auto key = [&](mb::Key k, std::string text = {}) {
+        harness->platform().push_event(mb::KeyEvent{k, true, std::move(text), false});
     };
+    // Ctrl+A and Ctrl+V replace the remembered e-mail with the clipboard's.
+    key(mb::Key::select_all);
+    key(mb::Key::paste, " clip@example.com ");
     key(mb::Key::tab);
-    harness->platform().push_event(mb::TextInputEvent{"hunter22"});
+    harness->platform().push_event(mb::TextInputEvent{"hunter22x"});
+    key(mb::Key::backspace);
     harness->step_frame();
+    EXPECT_EQ(inputs[0]->text(), " clip@example.com ");
     ASSERT_TRUE(inputs[1]->has_focus()) << "Tab goes to the password";
     EXPECT_EQ(inputs[1]->display_text(), "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
     key(mb::Key::enter);
@@ -151,7 +156,7 @@ TEST_F(AccountScreens, TheSignInFormRemembersTheEmailTabMovesOnAndEnterSubmits) 
     ASSERT_EQ(seen.back().route, "/auth/login");
     const auto body = mb::parse_json(seen.back().body);
     ASSERT_TRUE(body);
-    EXPECT_EQ(mb::json_string(*body, "email"), "last@example.com");
+    EXPECT_EQ(mb::json_string(*body, "email"), "clip@example.com");
     EXPECT_EQ(mb::json_string(*body, "password"), "hunter22");
     EXPECT_EQ(g.message_label->text, "Logged out; local mode") << "a refused sign-in signs out";
 }
