@@ -44,14 +44,24 @@ std::shared_ptr<mb::LineEdit> input(Main& g, const std::string& text, bool secre
 
 class ServiceSync : public ::testing::Test {
   protected:
-    ServiceSync() {
+    explicit ServiceSync(std::vector<std::string> extra_flags = {}) {
         // The token goes to the vault's sealed file in the test's folder, never to a keyring.
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("XDG_RUNTIME_DIR");
         std::vector<std::string> flags = quillory::test::cheap_hash_flags();
         flags.push_back("--seed-demo-packs");
+        flags.insert(flags.end(), extra_flags.begin(), extra_flags.end());
         service_ = std::make_unique<quillory::test::Service>(
             quillory::test::fresh_database_url(dir_, "game"), dir_ / "service.log", flags);
+    }
+
+    void register_player(GameHarness& h) {
+        Main& g = h.game();
+        g._ql_register_from_register_fields(
+            input(g, "Young").get(), input(g, kEmail).get(), input(g, kPassword, true).get(),
+            input(g, kPassword, true).get(), input(g, "2016-04-02").get());
+        ASSERT_TRUE(testing::settle(h));
+        ASSERT_FALSE(g.ql_token.empty()) << g.ql_last_status;
     }
 
     std::unique_ptr<GameHarness> start_game(const fs::path& user_dir) {
@@ -78,11 +88,8 @@ class ServiceSync : public ::testing::Test {
 TEST_F(ServiceSync, FreePacksDownloadAndTheProgressFollowsThePlayer) {
     auto first = start_game(first_user_.path());
     Main& a = first->game();
-    a._ql_register_from_register_fields(
-        input(a, "Young").get(), input(a, kEmail).get(), input(a, kPassword, true).get(),
-        input(a, kPassword, true).get(), input(a, "2016-04-02").get());
-    ASSERT_TRUE(testing::settle(*first));
-    ASSERT_FALSE(a.ql_token.empty()) << a.ql_last_status;
+    register_player(*first);
+    if (HasFatalFailure()) return;
 
     for (const DemoPack& demo : kFreePacks) {
         SCOPED_TRACE(demo.slug);
@@ -151,6 +158,58 @@ TEST_F(ServiceSync, FreePacksDownloadAndTheProgressFollowsThePlayer) {
     EXPECT_EQ(b.discovered_image_paths, a.discovered_image_paths);
     EXPECT_EQ(b.completed_models, a.completed_models);
     EXPECT_EQ(b.ql_last_status, "Cloud save updated");  // the loaded state went straight back
+}
+
+// Signing out and in again through the service, then a session revoked at the service (as an
+// operator or another device's sign-out would): the next request signs the player out.
+TEST_F(ServiceSync, SignOutSignInAndARevokedSession) {
+    auto game = start_game(first_user_.path());
+    Main& g = game->game();
+    register_player(*game);
+    if (HasFatalFailure()) return;
+
+    g._ql_logout();
+    ASSERT_TRUE(testing::settle(*game));
+    EXPECT_TRUE(g.ql_token.empty());
+    EXPECT_EQ(g.message_label->text, "Logged out.");
+    g._ql_login_from_fields(input(g, kEmail).get(), input(g, kPassword, true).get());
+    ASSERT_TRUE(testing::settle(*game));
+    ASSERT_FALSE(g.ql_token.empty()) << g.ql_last_status;
+    EXPECT_EQ(g.ql_display_name, "Young");
+
+    const quillory::test::Client client(service_->port(), quillory::test::RouteForm::clean);
+    EXPECT_EQ(client.post("/auth/logout", mb::Json::object(), g.ql_token).status, 200);
+    g._ql_sync_library();
+    ASSERT_TRUE(testing::settle(*game));
+    EXPECT_TRUE(g.ql_token.empty());
+    EXPECT_EQ(g.ql_last_http_code, 401);
+    EXPECT_EQ(g.ql_last_status, "Logged out; local mode");
+    EXPECT_EQ(g.message_label->text, "Logged out; local mode");
+}
+
+// A host that serves only "index.php?route=": the start-up check switches to query routes once,
+// the switch outlives a restart, and the whole account flow then goes that way.
+class QueryOnlyService : public ServiceSync {
+  protected:
+    QueryOnlyService() : ServiceSync({"--query-routes-only"}) {}
+};
+
+TEST_F(QueryOnlyService, TheGameSwitchesToQueryRoutesAndStaysThere) {
+    {
+        auto game = start_game(first_user_.path());
+        Main& g = game->game();
+        EXPECT_TRUE(g.ql_use_query_routes);
+        EXPECT_EQ(g.ql_last_status, "Connected to Quillory (index.php fallback)");
+        EXPECT_NE(g.ql_last_url.find("/index.php?route=%2Fhealth"), std::string::npos);
+    }
+    auto game = start_game(first_user_.path());
+    Main& g = game->game();
+    EXPECT_TRUE(g.ql_use_query_routes);
+    EXPECT_EQ(g.ql_last_status, "Connected to Quillory (index.php fallback)");
+    register_player(*game);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(g._get_pack(kFreePacks[0].slug), nullptr);
+    EXPECT_EQ(g._get_pack(kFreePacks[0].slug)->image_paths.size(), kFreePacks[0].pictures);
 }
 
 }  // namespace
