@@ -4,13 +4,9 @@
 //
 //   screenshot_account [output folder] [width height]   (default docs/screenshots, 540 960)
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "platform/io/png_save.hpp"
-#include "tests/support/game_harness.hpp"
+#include "tools/screenshot_run.hpp"
 
 using marbleton::testing::GameHarness;
 using marbleton::testing::HarnessOptions;
@@ -19,13 +15,7 @@ namespace {
 
 bool save(GameHarness& harness, const std::filesystem::path& path) {
     for (int i = 0; i < 30; ++i) harness.step_frame(1.0f / 60.0f);
-    const std::optional<mb::Image> frame = harness.step_frame(1.0f / 60.0f, true);
-    if (!frame || !mb::save_png(*frame, path.string())) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("wrote %s\n", path.c_str());
-    return true;
+    return marbleton::tools::save_frame(harness.step_frame(1.0f / 60.0f, true), path);
 }
 
 // What a health check answered in clean URL mode leaves behind.
@@ -41,14 +31,10 @@ void as_after_health_check(marbleton::Main& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path out = argc > 1 ? argv[1] : MARBLETON_SOURCE_DIR "/docs/screenshots";
-    HarnessOptions options;
-    options.render = true;
-    options.resource_dir = MARBLETON_SOURCE_DIR;  // the shipped picture packs
-    if (argc > 3) options.size = {std::atoi(argv[2]), std::atoi(argv[3])};
-    std::filesystem::create_directories(out);
-    const std::string suffix =
-        "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) + ".png";
+    const marbleton::tools::ScreenshotRun run(argc, argv);
+    const std::filesystem::path& out = run.out;
+    const HarnessOptions& options = run.options;
+    const std::string suffix = run.suffix + ".png";
 
     bool ok = true;
     {

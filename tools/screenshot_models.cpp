@@ -5,12 +5,9 @@
 //   (default docs/screenshots, 540 960; with "midbuild" only the mid-build pictures)
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "platform/io/png_save.hpp"
-#include "tests/support/game_harness.hpp"
+#include "tools/screenshot_run.hpp"
 
 using marbleton::testing::GameHarness;
 using marbleton::testing::HarnessOptions;
@@ -18,12 +15,7 @@ using marbleton::testing::HarnessOptions;
 namespace {
 
 bool save(const std::optional<mb::Image>& frame, const std::filesystem::path& path) {
-    if (!frame || !mb::save_png(*frame, path.string())) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("wrote %s\n", path.c_str());
-    return true;
+    return marbleton::tools::save_frame(frame, path);
 }
 
 // Lets the pop-in and the picture reveal finish before the picture is taken.
@@ -35,14 +27,10 @@ std::optional<mb::Image> settle_and_capture(GameHarness& harness) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path out = argc > 1 ? argv[1] : MARBLETON_SOURCE_DIR "/docs/screenshots";
-    HarnessOptions options;
-    options.render = true;
-    options.resource_dir = MARBLETON_SOURCE_DIR;  // the shipped picture packs
-    if (argc > 3) options.size = {std::atoi(argv[2]), std::atoi(argv[3])};
-    std::filesystem::create_directories(out);
-    const std::string suffix =
-        "_" + std::to_string(options.size.x) + "x" + std::to_string(options.size.y);
+    const marbleton::tools::ScreenshotRun run(argc, argv);
+    const std::filesystem::path& out = run.out;
+    const HarnessOptions& options = run.options;
+    const std::string& suffix = run.suffix;
 
     bool ok = true;
     // Mid-build on the two tray styles: level 1 after two steps, and the city block with a
