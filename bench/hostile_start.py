@@ -53,6 +53,24 @@ def svg_header(width, height):
             f'<rect width="100%" height="100%" fill="red"/></svg>').encode()
 
 
+def seed(name):
+    """A picture bomb that really decodes to its declared size, from the fuzzer's seeds."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures",
+                        "fuzz_seeds", "image", name)
+    with open(path, "rb") as data:
+        return data.read()
+
+
+def curvy_svg(size):
+    """Paths whose control points lie far away: the rasteriser's cost follows them."""
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512">']
+    step = 0
+    while sum(len(p) for p in parts) < size:
+        parts.append('<path d="M0 0 C 90000 -90000 -90000 90000 %d 512" stroke="blue"/>' % (step % 512))
+        step += 1
+    return ("".join(parts) + "</svg>").encode()
+
+
 def deep_save(key):
     depth = 100_000
     return ('{"%s": ' % key + "[" * depth + "]" * depth + "}").encode()
@@ -65,6 +83,9 @@ PICTURES = [
     ("jpeg 30000x30000", "bomb.jpg", jpeg_header(30000, 30000)),
     ("png 16000x16000", "bomb.png", png_header(16000, 16000)),
     ("webp 16383x16383", "bomb.webp", webp_header(16383, 16383)),
+    ("webp 16383x16383, solid (decodes)", "bomb.webp", seed("solid_16383.webp")),
+    ("bmp 30000x30000, run-length (decodes)", "bomb.bmp", seed("solid_30000_rle.bmp")),
+    ("svg 1 MB of far-flung curves", "bomb.svg", curvy_svg(1 << 20)),
 ]
 SAVES = [
     ("save: completed_models 100,000 deep", deep_save("completed_models")),
