@@ -35,11 +35,6 @@ void check_birthdate(const std::string& birthdate, std::int64_t now) {
     if (is_after(*date, date_of(now))) throw ServiceError(400, "The birthday is in the future.");
 }
 
-std::string bearer_hash(const std::string& token) {
-    if (token.empty()) throw ServiceError(401, "Sign in first.");
-    return sha256_hex(token);
-}
-
 }  // namespace
 
 nlohmann::json user_json(const User& user) {
@@ -125,12 +120,22 @@ nlohmann::json AccountService::login(const nlohmann::json& body, std::int64_t no
 
 void AccountService::logout(const std::string& token, std::int64_t now) {
     static_cast<void>(authenticate(token, now));
-    store_.revoke_session(bearer_hash(token));
+    store_.revoke_session(token_hash(token));
+}
+
+std::string AccountService::token_hash(const std::string& token) {
+    if (token.empty()) throw ServiceError(401, "Sign in first.");
+    return sha256_hex(token);
 }
 
 User AccountService::authenticate(const std::string& token, std::int64_t now) {
-    const std::string hash = bearer_hash(token);
+    const std::string hash = token_hash(token);
     const std::optional<Store::SignedIn> found = store_.signed_in(hash);
+    return admit(hash, found ? &*found : nullptr, now);
+}
+
+User AccountService::admit(const std::string& hash, const Store::SignedIn* found,
+                           std::int64_t now) {
     const Session* session = found ? &found->session : nullptr;
     if (!session || !same_secret(session->token_hash, hash) || session->revoked ||
         now - session->last_seen > policy_.session_idle_seconds)

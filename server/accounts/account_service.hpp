@@ -25,6 +25,10 @@ class AccountService {
     void logout(const std::string& token, std::int64_t now);
     // The account of a bearer token; 401 when it is missing, unknown, revoked or expired.
     User authenticate(const std::string& token, std::int64_t now);
+    // The same check on a session the route read itself, with its own rows in the same query.
+    User admit(const std::string& token_hash, const Store::SignedIn* found, std::int64_t now);
+    // The stored form of a bearer token; 401 when there is none.
+    static std::string token_hash(const std::string& token);
     std::optional<User> optional_user(const std::string& token, std::int64_t now);
 
   private:

@@ -59,6 +59,14 @@ ListenOptions listen_options(const Arguments& args, const ApiConfig& api) {
     return options;
 }
 
+// SQLite connections cost a file handle each, so every request thread keeps one and never
+// waits for another's; PostgreSQL's cost a server process each.
+std::size_t default_connections(const Arguments& args, const ListenOptions& listen) {
+    constexpr std::size_t kPostgresConnections = 16;
+    if (engine_of_url(args.text("database", kDefaultDatabase)) == "sqlite") return listen.threads;
+    return std::min(listen.threads, kPostgresConnections);
+}
+
 ApiConfig api_config(const Arguments& args) {
     ApiConfig config;
     config.auth_body_bytes = static_cast<std::size_t>(args.number("max-auth-kib", 8)) * 1024;
@@ -96,7 +104,7 @@ int run_serve(const Arguments& args) {
     const PasswordHasher hasher(argon2_cost(args));
     block_stop_signals();
     const std::size_t connections = static_cast<std::size_t>(args.number(
-        "db-connections", static_cast<std::int64_t>(std::min<std::size_t>(listen.threads, 16))));
+        "db-connections", static_cast<std::int64_t>(default_connections(args, listen))));
     auto store = open_store(args, connections);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);

@@ -115,7 +115,12 @@ ApiResponse Api::logout(const ApiRequest& request, std::int64_t now) {
 }
 
 ApiResponse Api::library(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, packs_.library(accounts_.authenticate(request.token, now), now));
+    // One query for the session and the packs: every signed-in route pays a database round
+    // trip for its token, and this, the route a game calls most, pays no second one.
+    const std::string hash = AccountService::token_hash(request.token);
+    const std::optional<Store::SignedInLibrary> found = store_.signed_in_library(hash);
+    const User user = accounts_.admit(hash, found ? &found->signed_in : nullptr, now);
+    return json_response(200, packs_.library(user, found->packs, now));
 }
 
 ApiResponse Api::catalogue(const ApiRequest& request, std::int64_t now) {

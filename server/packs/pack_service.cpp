@@ -27,8 +27,9 @@ nlohmann::json entries(const std::vector<PackInfo>& packs, const std::optional<U
 
 }  // namespace
 
-nlohmann::json PackService::library(const User& user, std::int64_t now) {
-    return {{"ok", true}, {"owned_packs", entries(store_.owned_packs(user.id), user, now)}};
+nlohmann::json PackService::library(const User& user, const std::vector<PackInfo>& owned,
+                                    std::int64_t now) const {
+    return {{"ok", true}, {"owned_packs", entries(owned, user, now)}};
 }
 
 nlohmann::json PackService::catalogue(const std::string& app_slug, const std::optional<User>& user,

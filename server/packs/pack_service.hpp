@@ -21,7 +21,9 @@ class PackService {
     static constexpr std::size_t kCacheBytes = 256u << 20;
     explicit PackService(Store& store) : store_(store), cache_(kCacheBytes) {}
 
-    nlohmann::json library(const User& user, std::int64_t now);
+    // The account's packs as the store read them with its session.
+    nlohmann::json library(const User& user, const std::vector<PackInfo>& owned,
+                           std::int64_t now) const;
     nlohmann::json catalogue(const std::string& app_slug, const std::optional<User>& user,
                              std::int64_t now);
     // A free pack, or one granted to the account, that the account's age allows.

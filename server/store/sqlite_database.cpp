@@ -40,8 +40,8 @@ void SqliteDatabase::fail(const char* what) const {
 }
 
 sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
+    if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
     const std::string key(sql);
-    if (auto found = statements_.find(key); found != statements_.end()) return found->second;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement, nullptr) !=
         SQLITE_OK)
@@ -74,6 +74,7 @@ Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& param
         if (rc != SQLITE_OK) fail("bind");
     }
     Rows rows;
+    const int columns = sqlite3_column_count(statement);
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE) break;
@@ -82,7 +83,7 @@ Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& param
             fail("step");
         }
         Row row;
-        const int columns = sqlite3_column_count(statement);
+        row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             const void* data = sqlite3_column_blob(statement, c);
             const int size = sqlite3_column_bytes(statement, c);

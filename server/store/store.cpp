@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "server/store/migrations.hpp"
+#include "server/store/store_rows.hpp"
 
 namespace quillory {
 
@@ -15,11 +16,8 @@ std::string key_of(const std::string& text) {
     return key;
 }
 
-constexpr const char* kUserColumns =
-    "SELECT id, email, username, display_name, birthdate, password_hash, created_at FROM users ";
-
-User user_of(const Row& row) {
-    return {to_int(row[0]), row[1], row[2], row[3], row[4], row[5], to_int(row[6])};
+std::string user_query(const char* tail) {
+    return std::string("SELECT ") + kUserColumnList + " FROM users u " + tail;
 }
 
 std::vector<User> users_of(const Rows& rows) {
@@ -42,6 +40,12 @@ void insert_session(Database& db, const Session& s) {
 }
 
 }  // namespace
+
+Store::SignedIn Store::signed_in_of(const Row& row) {
+    User user = user_of(row);
+    Session session = session_of(row, kUserColumnCount, user.id);
+    return {std::move(session), std::move(user)};
+}
 
 int Store::migrate() {
     return apply_migrations(*pool_.lease());
@@ -87,12 +91,12 @@ std::optional<std::int64_t> Store::create_account(const User& user, const Sessio
 }
 
 std::optional<User> Store::user_by_email(const std::string& email) {
-    return first_user(pool_.lease()->query(std::string(kUserColumns) + "WHERE email_key = ?",
-                                           {Value::text(key_of(email))}));
+    return first_user(
+        pool_.lease()->query(user_query("WHERE u.email_key = ?"), {Value::text(key_of(email))}));
 }
 
 std::vector<User> Store::users() {
-    return users_of(pool_.lease()->query(std::string(kUserColumns) + "ORDER BY id", {}));
+    return users_of(pool_.lease()->query(user_query("ORDER BY u.id"), {}));
 }
 
 void Store::set_password_hash(std::int64_t user_id, const std::string& hash) {
@@ -109,16 +113,12 @@ void Store::add_session(const Session& session) {
 }
 
 std::optional<Store::SignedIn> Store::signed_in(const std::string& token_hash) {
-    const Rows rows = pool_.lease()->query(
-        "SELECT u.id, u.email, u.username, u.display_name, u.birthdate, u.password_hash, "
-        "u.created_at, s.token_hash, s.device_id, s.device_name, s.created_at, s.last_seen, "
-        "s.revoked FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?",
-        {Value::text(token_hash)});
+    const Rows rows =
+        pool_.lease()->query(std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList +
+                                 " " + kSignedInJoin + "WHERE s.token_hash = ?",
+                             {Value::text(token_hash)});
     if (rows.empty()) return std::nullopt;
-    const Row& r = rows.front();
-    const User user = user_of(r);
-    return SignedIn{{r[7], user.id, r[8], r[9], to_int(r[10]), to_int(r[11]), to_int(r[12]) != 0},
-                    user};
+    return signed_in_of(rows.front());
 }
 
 void Store::touch_session(const std::string& token_hash, std::int64_t now) {

@@ -38,6 +38,12 @@ class Store {
         User user;
     };
     std::optional<SignedIn> signed_in(const std::string& token_hash);
+    // The library's one query: the session, its account and the account's packs.
+    struct SignedInLibrary {
+        SignedIn signed_in;
+        std::vector<PackInfo> packs;
+    };
+    std::optional<SignedInLibrary> signed_in_library(const std::string& token_hash);
     void touch_session(const std::string& token_hash, std::int64_t now);
     void revoke_session(const std::string& token_hash);
     int revoke_sessions_of(std::int64_t user_id);
@@ -63,6 +69,8 @@ class Store {
     std::int64_t hit(const std::string& bucket, std::int64_t window_start);
 
   private:
+    static SignedIn signed_in_of(const Row& row);
+
     ConnectionPool pool_;
 };
 

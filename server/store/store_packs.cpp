@@ -1,21 +1,30 @@
 #include "server/store/store.hpp"
 
+#include "server/store/store_rows.hpp"
+
 namespace quillory {
 
 namespace {
 
-constexpr const char* kPackColumns =
-    "SELECT p.slug, p.app_slug, p.title, p.min_age, p.free, p.sha256, p.size FROM packs p ";
-
 std::vector<PackInfo> packs_of(const Rows& rows) {
     std::vector<PackInfo> out;
-    for (const Row& r : rows)
-        out.push_back({r[0], r[1], r[2], to_int(r[3]), to_int(r[4]) != 0, r[5], to_int(r[6])});
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back(pack_of(r));
     return out;
 }
 
 std::string pack_query(const char* tail) {
-    return std::string(kPackColumns) + tail;
+    return std::string("SELECT ") + kPackColumnList + " FROM packs p " + tail;
+}
+
+// One row per owned pack, the session and account repeated in each; one row with empty pack
+// columns for an account without packs. Every step is an index lookup, in the grants' key order,
+// so the cost does not grow with other accounts' grants and needs no sort.
+std::string signed_in_library_query() {
+    return std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList + ", " +
+           kPackColumnList + " " + kSignedInJoin +
+           "LEFT JOIN grants g ON g.user_id = u.id LEFT JOIN packs p ON p.slug = g.pack_slug "
+           "WHERE s.token_hash = ? ORDER BY g.pack_slug";
 }
 
 }  // namespace
@@ -59,6 +68,17 @@ std::vector<PackInfo> Store::owned_packs(std::int64_t user_id) {
     return packs_of(pool_.lease()->query(
         pack_query("JOIN grants g ON g.pack_slug = p.slug WHERE g.user_id = ? ORDER BY p.slug"),
         {Value::integer(user_id)}));
+}
+
+std::optional<Store::SignedInLibrary> Store::signed_in_library(const std::string& token_hash) {
+    const Rows rows = pool_.lease()->query(signed_in_library_query(), {Value::text(token_hash)});
+    if (rows.empty()) return std::nullopt;
+    SignedInLibrary found{signed_in_of(rows.front()), {}};
+    constexpr std::size_t kPackFirst = kUserColumnCount + kSessionColumnCount;
+    found.packs.reserve(rows.size());
+    for (const Row& row : rows)
+        if (!row[kPackFirst].empty()) found.packs.push_back(pack_of(row, kPackFirst));
+    return found;
 }
 
 bool Store::owns(std::int64_t user_id, const std::string& slug) {
