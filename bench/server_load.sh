@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load benchmark of quillory-server on loopback with wrk, on SQLite and on PostgreSQL, against
 # a bare cpp-httplib program (bench/server_bare_http), the raw argon2id rate
-# (bench/server_pwhash_rate) and curl fetching the same archive from a static file server.
+# (bench/server_pwhash_rate, in threads and in processes), the library route's query and answer
+# without HTTP (server_library_floor) and curl fetching the same archive from a static file server.
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
@@ -14,6 +15,7 @@ build=$(cd "${1:-$repo/build/srv-release}" && pwd)
 server=$build/server/quillory-server
 bare=$build/bench/server_bare_http
 pwhash=$build/bench/server_pwhash_rate
+floor=$build/server/server_library_floor
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
@@ -93,6 +95,11 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
     z.writestr("noise.png", os.urandom(20 * 1024 * 1024))
 PY
 
+pin_service() {  # CORES: the newest service process and its hashing processes
+    local pid
+    for pid in "${pids[-1]}" $(pgrep -P "${pids[-1]}"); do taskset -a -p -c "$1" "$pid" >/dev/null; done
+}
+
 bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     local engine=$1 db=$2
     shift 2
@@ -115,16 +122,20 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
 
     run_wrk "$engine" /health "$base/health"
     run_wrk "$engine" /me/library "$base/me/library" -H "Authorization: Bearer $token"
+    rate[$engine:floor]=$("$floor" "$db" "$token" "$connections" "${duration%s}")
+    echo "| $engine | library query and answer without HTTP, $connections threads | ${rate[$engine:floor]} | | |" >>"$results"
     run_wrk "$engine" "POST /save" "$base/save" -s "$work/save.lua"
     run_wrk "$engine" "GET /save" "$base/save?app_slug=marbleton" -H "Authorization: Bearer $token"
     # Sign-ins are argon2id-bound: one connection per hashing core keeps every one busy. The raw
     # rate is measured right before, on the same cores.
     rate[raw:$engine]=$(taskset -c "$hash_cores" "$pwhash" "$hash_count" 5)
     echo "| raw | crypto_pwhash argon2id 19 MiB × 2, $hash_count threads on cores $hash_cores | ${rate[raw:$engine]} | | |" >>"$results"
-    taskset -a -p -c "$hash_cores" "${pids[-1]}" >/dev/null
+    rate[rawp:$engine]=$(taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes)
+    echo "| raw | the same, $hash_count processes on cores $hash_cores | ${rate[rawp:$engine]} | | |" >>"$results"
+    pin_service "$hash_cores"
     connections=$hash_count wrk_threads=2 wrk_on=$wrk_cores run_wrk "$engine" /auth/login "$base/auth/login" \
         -s "$work/login.lua"
-    taskset -a -p -c "0-$((cores - 1))" "${pids[-1]}" >/dev/null
+    pin_service "0-$((cores - 1))"
     rate[$engine:download]=$(median_seconds "$base/download/pack?slug=big-pack" -H "Authorization: Bearer $token")
     echo "| $engine | 20 MB pack download (median of 5, curl) | | ${rate[$engine:download]} s | |" >>"$results"
     kill "${pids[-1]}"
@@ -161,6 +172,8 @@ ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2
 for engine in sqlite postgresql; do
     echo "$engine: bare/health $(ratio "${rate[bare:/health]}" "${rate[$engine:/health]}")x," \
         "bare/library $(ratio "${rate[bare:/health]}" "${rate[$engine:/me/library]}")x," \
-        "login/raw argon2id $(ratio "${rate[$engine:/auth/login]}" "${rate[raw:$engine]}")," \
+        "bare/library floor $(ratio "${rate[bare:/health]}" "${rate[$engine:floor]}")x," \
+        "login/raw argon2id threads $(ratio "${rate[$engine:/auth/login]}" "${rate[raw:$engine]}")," \
+        "login/raw argon2id processes $(ratio "${rate[$engine:/auth/login]}" "${rate[rawp:$engine]}")," \
         "download/static $(ratio "${rate[$engine:download]}" "${rate[bare:download]}")x"
 done

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace quillory {
@@ -14,9 +16,18 @@ struct Argon2Cost {
     unsigned long long passes = kDefaultPasses;
 };
 
+// One hash or check in the calling thread; nullopt when libsodium is out of memory.
+std::optional<std::string> argon2id_hash(const std::string& password, const Argon2Cost& cost);
+bool argon2id_verify(const std::string& encoded, const std::string& password);
+
+class HashProcesses;
+
 class PasswordHasher {
   public:
-    explicit PasswordHasher(Argon2Cost cost);
+    // With processes > 0 the hashes run in that many child processes (see HashProcesses),
+    // started here: construct it before the process starts any thread.
+    explicit PasswordHasher(Argon2Cost cost, std::size_t processes = 0);
+    ~PasswordHasher();
 
     std::string hash(const std::string& password) const;
     bool verify(const std::string& encoded, const std::string& password) const;
@@ -27,6 +38,7 @@ class PasswordHasher {
   private:
     Argon2Cost cost_;
     std::string dummy_;
+    std::unique_ptr<HashProcesses> processes_;
 };
 
 }  // namespace quillory

@@ -91,6 +91,14 @@ Argon2Cost argon2_cost(const Arguments& args) {
     return cost;
 }
 
+std::size_t hash_processes(const Arguments& args) {
+    const std::int64_t count =
+        args.number("hash-processes",
+                    static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency())));
+    if (count < 0) throw std::invalid_argument("--hash-processes cannot be negative");
+    return static_cast<std::size_t>(count);
+}
+
 std::FILE* open_log(const std::string& path) {
     if (path.empty() || path == "-") return stdout;
     std::FILE* file = std::fopen(path.c_str(), "a");
@@ -101,7 +109,8 @@ std::FILE* open_log(const std::string& path) {
 int run_serve(const Arguments& args) {
     const ApiConfig config = api_config(args);
     const ListenOptions listen = listen_options(args, config);
-    const PasswordHasher hasher(argon2_cost(args));
+    // Before any thread starts: the hashing processes are forked from this one.
+    const PasswordHasher hasher(argon2_cost(args), hash_processes(args));
     block_stop_signals();
     const std::size_t connections = static_cast<std::size_t>(args.number(
         "db-connections", static_cast<std::int64_t>(default_connections(args, listen))));
@@ -151,6 +160,9 @@ std::vector<Command> serve_commands() {
            demo,
            {"argon2-memory-kib", "N", "argon2id memory per hash (default 19456)"},
            {"argon2-passes", "N", "argon2id passes (default 2)"},
+           {"hash-processes", "N",
+            "processes that hash passwords (default: one per core; 0 hashes in the request "
+            "threads)"},
            {"session-idle-seconds", "N", "sessions end after this idle time (default 30 days)"},
            {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
            {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
