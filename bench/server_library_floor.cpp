@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                 const auto found = store.signed_in_library(hash);
                 if (!found) return;
                 const std::string body =
-                    packs.library(found->signed_in.user, found->packs, std::time(nullptr)).dump();
+                    packs.library(found->signed_in.user, found->packs, std::time(nullptr));
                 bytes += static_cast<long>(body.size());
                 ++answers;
             }

@@ -25,11 +25,12 @@ std::string lower(std::string text) {
 }  // namespace
 
 ApiResponse json_response(int status, const nlohmann::json& body) {
-    return {status,
-            body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-            nullptr,
-            "application/json",
-            {}};
+    return json_text_response(status,
+                              body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+ApiResponse json_text_response(int status, std::string body) {
+    return {status, std::move(body), nullptr, "application/json", {}};
 }
 
 ApiResponse error_response(int status, const std::string& message) {
@@ -120,12 +121,13 @@ ApiResponse Api::library(const ApiRequest& request, std::int64_t now) {
     const std::string hash = AccountService::token_hash(request.token);
     const std::optional<Store::SignedInLibrary> found = store_.signed_in_library(hash);
     const User user = accounts_.admit(hash, found ? &found->signed_in : nullptr, now);
-    return json_response(200, packs_.library(user, found->packs, now));
+    return json_text_response(200, packs_.library(user, found->packs, now));
 }
 
 ApiResponse Api::catalogue(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, packs_.catalogue(param(request, "app"),
-                                               accounts_.optional_user(request.token, now), now));
+    return json_text_response(
+        200,
+        packs_.catalogue(param(request, "app"), accounts_.optional_user(request.token, now), now));
 }
 
 ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {

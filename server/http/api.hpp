@@ -34,6 +34,7 @@ struct ApiResponse {
 };
 
 ApiResponse json_response(int status, const nlohmann::json& body);
+ApiResponse json_text_response(int status, std::string body);
 ApiResponse error_response(int status, const std::string& message);
 
 struct ApiConfig {

@@ -1,43 +1,54 @@
 #include "server/packs/pack_service.hpp"
 
 #include "server/accounts/account_rules.hpp"
+#include "server/json_text.hpp"
 #include "server/service_error.hpp"
 
 namespace quillory {
 
 namespace {
 
-nlohmann::json entries(const std::vector<PackInfo>& packs, const std::optional<User>& user,
-                       std::int64_t now) {
-    nlohmann::json list = nlohmann::json::array();
+// One pack's object with its members in the sorted order nlohmann writes objects in.
+void write_entry(JsonText& out, const PackInfo& pack, bool allowed) {
+    out.raw("{\"age_allowed\":").boolean(allowed);
+    out.raw(",\"app_slug\":").string(pack.app_slug);
+    out.raw(",\"free\":").boolean(pack.free);
+    out.raw(",\"min_age\":").integer(pack.min_age);
+    out.raw(",\"sha256\":").string(pack.sha256);
+    out.raw(",\"size\":").integer(pack.size);
+    out.raw(",\"slug\":").string(pack.slug);
+    out.raw(",\"title\":").string(pack.title).raw("}");
+}
+
+void write_entries(JsonText& out, const std::vector<PackInfo>& packs,
+                   const std::optional<User>& user, std::int64_t now) {
+    out.raw("[");
     for (const PackInfo& pack : packs) {
         const bool allowed =
             pack.min_age <= 0 || (user && age_allows(user->birthdate, pack.min_age, now));
-        list.push_back({{"slug", pack.slug},
-                        {"title", pack.title},
-                        {"app_slug", pack.app_slug},
-                        {"age_allowed", allowed},
-                        {"min_age", pack.min_age},
-                        {"free", pack.free},
-                        {"size", pack.size},
-                        {"sha256", pack.sha256}});
+        if (&pack != packs.data()) out.raw(",");
+        write_entry(out, pack, allowed);
     }
-    return list;
+    out.raw("]");
 }
 
 }  // namespace
 
-nlohmann::json PackService::library(const User& user, const std::vector<PackInfo>& owned,
-                                    std::int64_t now) const {
-    return {{"ok", true}, {"owned_packs", entries(owned, user, now)}};
+std::string PackService::library(const User& user, const std::vector<PackInfo>& owned,
+                                 std::int64_t now) const {
+    JsonText out;
+    out.raw("{\"ok\":true,\"owned_packs\":");
+    write_entries(out, owned, user, now);
+    return out.raw("}").take();
 }
 
-nlohmann::json PackService::catalogue(const std::string& app_slug, const std::optional<User>& user,
-                                      std::int64_t now) {
+std::string PackService::catalogue(const std::string& app_slug, const std::optional<User>& user,
+                                   std::int64_t now) {
     if (app_slug.empty()) throw ServiceError(400, "Name the app of the catalogue.");
-    return {{"ok", true},
-            {"app_slug", app_slug},
-            {"packs", entries(store_.packs_of_app(app_slug), user, now)}};
+    JsonText out;
+    out.raw("{\"app_slug\":").string(app_slug).raw(",\"ok\":true,\"packs\":");
+    write_entries(out, store_.packs_of_app(app_slug), user, now);
+    return out.raw("}").take();
 }
 
 PackDownload PackService::download(const User& user, const std::string& slug, std::int64_t now) {

@@ -21,11 +21,12 @@ class PackService {
     static constexpr std::size_t kCacheBytes = 256u << 20;
     explicit PackService(Store& store) : store_(store), cache_(kCacheBytes) {}
 
-    // The account's packs as the store read them with its session.
-    nlohmann::json library(const User& user, const std::vector<PackInfo>& owned,
-                           std::int64_t now) const;
-    nlohmann::json catalogue(const std::string& app_slug, const std::optional<User>& user,
-                             std::int64_t now);
+    // The account's packs as the store read them with its session, and an app's catalogue,
+    // as the answers' JSON text.
+    std::string library(const User& user, const std::vector<PackInfo>& owned,
+                        std::int64_t now) const;
+    std::string catalogue(const std::string& app_slug, const std::optional<User>& user,
+                          std::int64_t now);
     // A free pack, or one granted to the account, that the account's age allows.
     PackDownload download(const User& user, const std::string& slug, std::int64_t now);
 

@@ -1,6 +1,8 @@
 #include "server/store/connection_pool.hpp"
 
+#include <cstdint>
 #include <stdexcept>
+#include <thread>
 
 #include "server/store/postgres_database.hpp"
 #include "server/store/sqlite_database.hpp"
@@ -28,16 +30,37 @@ std::unique_ptr<Database> open_database(const std::string& url) {
 }
 
 ConnectionPool::ConnectionPool(std::string url, std::size_t capacity)
-    : url_(std::move(url)), engine_(engine_of_url(url_)), capacity_(capacity ? capacity : 1) {}
+    : url_(std::move(url)), engine_(engine_of_url(url_)), slots_(capacity ? capacity : 1) {}
+
+ConnectionPool::~ConnectionPool() {
+    for (Slot& slot : slots_) delete slot.idle.load();
+}
+
+std::size_t ConnectionPool::home_slot() const {
+    // Thread ids are addresses a stack apart; the multiplication spreads their high bits.
+    const std::uint64_t id = std::hash<std::thread::id>{}(std::this_thread::get_id());
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) % slots_.size();
+}
+
+std::unique_ptr<Database> ConnectionPool::take_idle(std::size_t home) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        std::atomic<Database*>& idle = slots_[(home + i) % slots_.size()].idle;
+        if (idle.load(std::memory_order_relaxed) == nullptr) continue;
+        if (Database* db = idle.exchange(nullptr)) return std::unique_ptr<Database>(db);
+    }
+    return nullptr;
+}
 
 ConnectionPool::Lease ConnectionPool::lease() {
+    const std::size_t home = home_slot();
+    if (std::unique_ptr<Database> db = take_idle(home)) return Lease(*this, std::move(db));
     std::unique_lock lock(mutex_);
-    returned_.wait(lock, [&] { return !idle_.empty() || opened_ < capacity_; });
-    if (!idle_.empty()) {
-        std::unique_ptr<Database> db = std::move(idle_.back());
-        idle_.pop_back();
-        return Lease(*this, std::move(db));
-    }
+    // Counted before looking again, so a connection given back from now on wakes this thread.
+    ++waiting_;
+    std::unique_ptr<Database> db;
+    returned_.wait(lock, [&] { return (db = take_idle(home)) || opened_ < slots_.size(); });
+    --waiting_;
+    if (db) return Lease(*this, std::move(db));
     ++opened_;
     lock.unlock();
     try {
@@ -51,8 +74,15 @@ ConnectionPool::Lease ConnectionPool::lease() {
 }
 
 void ConnectionPool::give_back(std::unique_ptr<Database> db) {
+    // Never more connections than slots, so an empty slot is always found.
+    const std::size_t home = home_slot();
+    for (std::size_t i = 0; db; ++i) {
+        Database* expected = nullptr;
+        if (slots_[(home + i) % slots_.size()].idle.compare_exchange_strong(expected, db.get()))
+            db.release();
+    }
+    if (waiting_.load() == 0) return;
     const std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(db));
     returned_.notify_one();
 }
 

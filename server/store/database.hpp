@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ class Database {
   public:
     virtual ~Database() = default;
     virtual Rows query(std::string_view sql, const std::vector<Value>& params) = 0;
+    // Hands each result row to `visit`. The row lives only for the call, so an engine may keep
+    // its cells' storage from row to row and query to query instead of allocating them anew.
+    using RowVisitor = std::function<void(const Row&)>;
+    virtual void query_each(std::string_view sql, const std::vector<Value>& params,
+                            const RowVisitor& visit) {
+        for (const Row& row : query(sql, params)) visit(row);
+    }
     // Runs several statements without parameters (migrations).
     virtual void run_script(std::string_view sql) = 0;
     // A transaction that will write: SQLite takes the write lock at once so that two

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace quillory {
@@ -50,10 +51,7 @@ sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
     return statement;
 }
 
-Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& params) {
-    sqlite3_stmt* statement = prepared(sql);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+void SqliteDatabase::bind(sqlite3_stmt* statement, const std::vector<Value>& params) {
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Value& p = params[i];
         const int index = static_cast<int>(i + 1);
@@ -73,8 +71,43 @@ Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& param
         }
         if (rc != SQLITE_OK) fail("bind");
     }
-    Rows rows;
-    const int columns = sqlite3_column_count(statement);
+}
+
+// Integers are written here rather than by SQLite, which would allocate their text.
+void SqliteDatabase::read_row(sqlite3_stmt* statement) {
+    row_.resize(static_cast<std::size_t>(sqlite3_column_count(statement)));
+    for (std::size_t c = 0; c < row_.size(); ++c) {
+        const int column = static_cast<int>(c);
+        std::string& cell = row_[c];
+        switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_NULL:
+                cell.clear();
+                break;
+            case SQLITE_INTEGER: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits,
+                                               sqlite3_column_int64(statement, column));
+                cell.assign(digits, end.ptr);
+                break;
+            }
+            default: {
+                const void* data = sqlite3_column_blob(statement, column);
+                const int size = sqlite3_column_bytes(statement, column);
+                if (data)
+                    cell.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+                else
+                    cell.clear();
+            }
+        }
+    }
+}
+
+void SqliteDatabase::query_each(std::string_view sql, const std::vector<Value>& params,
+                                const RowVisitor& visit) {
+    sqlite3_stmt* statement = prepared(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    bind(statement, params);
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE) break;
@@ -82,17 +115,20 @@ Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& param
             sqlite3_reset(statement);
             fail("step");
         }
-        Row row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            const void* data = sqlite3_column_blob(statement, c);
-            const int size = sqlite3_column_bytes(statement, c);
-            row.emplace_back(data ? std::string(static_cast<const char*>(data), size)
-                                  : std::string());
+        read_row(statement);
+        try {
+            visit(row_);
+        } catch (...) {
+            sqlite3_reset(statement);
+            throw;
         }
-        rows.push_back(std::move(row));
     }
     sqlite3_reset(statement);
+}
+
+Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& params) {
+    Rows rows;
+    query_each(sql, params, [&](const Row& row) { rows.push_back(row); });
     return rows;
 }
 

@@ -25,6 +25,8 @@ class SqliteDatabase final : public Database {
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     Rows query(std::string_view sql, const std::vector<Value>& params) override;
+    void query_each(std::string_view sql, const std::vector<Value>& params,
+                    const RowVisitor& visit) override;
     void run_script(std::string_view sql) override;
     void begin_write() override;
     void commit() override;
@@ -35,6 +37,8 @@ class SqliteDatabase final : public Database {
   private:
     sqlite3_stmt* prepared(std::string_view sql);
     [[noreturn]] void fail(const char* what) const;
+    void bind(sqlite3_stmt* statement, const std::vector<Value>& params);
+    void read_row(sqlite3_stmt* statement);
 
     sqlite3* db_ = nullptr;
     // Looked up by the statement's text without copying it on every query.
@@ -45,6 +49,7 @@ class SqliteDatabase final : public Database {
         }
     };
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
+    Row row_;  // the current row's cells, their storage kept for the next rows
 };
 
 }  // namespace quillory

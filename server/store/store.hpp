@@ -15,7 +15,8 @@ namespace quillory {
 // its own connection, so the handlers above keep no state between requests.
 class Store {
   public:
-    Store(const std::string& url, std::size_t connections) : pool_(url, connections) {}
+    Store(const std::string& url, std::size_t connections)
+        : pool_(url, connections), library_query_(signed_in_library_query()) {}
 
     const std::string& engine() const { return pool_.engine(); }
     int migrate();
@@ -70,8 +71,10 @@ class Store {
 
   private:
     static SignedIn signed_in_of(const Row& row);
+    static std::string signed_in_library_query();
 
     ConnectionPool pool_;
+    const std::string library_query_;  // built once: it is the most frequent query
 };
 
 }  // namespace quillory

@@ -17,17 +17,17 @@ std::string pack_query(const char* tail) {
     return std::string("SELECT ") + kPackColumnList + " FROM packs p " + tail;
 }
 
+}  // namespace
+
 // One row per owned pack, the session and account repeated in each; one row with empty pack
 // columns for an account without packs. Every step is an index lookup, in the grants' key order,
 // so the cost does not grow with other accounts' grants and needs no sort.
-std::string signed_in_library_query() {
+std::string Store::signed_in_library_query() {
     return std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList + ", " +
            kPackColumnList + " " + kSignedInJoin +
            "LEFT JOIN grants g ON g.user_id = u.id LEFT JOIN packs p ON p.slug = g.pack_slug "
            "WHERE s.token_hash = ? ORDER BY g.pack_slug";
 }
-
-}  // namespace
 
 void Store::put_pack(const PackInfo& pack, const std::string& archive) {
     pool_.lease()->query(
@@ -71,13 +71,14 @@ std::vector<PackInfo> Store::owned_packs(std::int64_t user_id) {
 }
 
 std::optional<Store::SignedInLibrary> Store::signed_in_library(const std::string& token_hash) {
-    const Rows rows = pool_.lease()->query(signed_in_library_query(), {Value::text(token_hash)});
-    if (rows.empty()) return std::nullopt;
-    SignedInLibrary found{signed_in_of(rows.front()), {}};
+    // Rows are read in place: copying every cell of every row (the session and account
+    // repeat in each) cost more than the query itself.
+    std::optional<SignedInLibrary> found;
     constexpr std::size_t kPackFirst = kUserColumnCount + kSessionColumnCount;
-    found.packs.reserve(rows.size());
-    for (const Row& row : rows)
-        if (!row[kPackFirst].empty()) found.packs.push_back(pack_of(row, kPackFirst));
+    pool_.lease()->query_each(library_query_, {Value::text(token_hash)}, [&](const Row& row) {
+        if (!found) found.emplace(SignedInLibrary{signed_in_of(row), {}});
+        if (!row[kPackFirst].empty()) found->packs.push_back(pack_of(row, kPackFirst));
+    });
     return found;
 }
 

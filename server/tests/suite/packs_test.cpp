@@ -1,6 +1,7 @@
 #include <sodium.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -143,6 +144,36 @@ TEST_P(ServiceTest, PacksThatAreNotFreeNeedAGrant) {
     EXPECT_EQ(names, (std::vector<std::string>{"nested/two.png", "one.png"}));
     EXPECT_TRUE(age_allowed_by_slug(client().get("/me/library", token).json["owned_packs"])
                     .count("gold-pack"));
+}
+
+// The library and the catalogue are written as text: they must be exactly the compact dump of
+// the JSON they hold, escapes included. (PostgreSQL refuses invalid UTF-8, so none is stored.)
+TEST_P(ServiceTest, LibraryAndCatalogueAreCompactJsonWithEscapedTitles) {
+    const std::string token = client().register_account("text@example.com", "1980-01-01");
+    const std::filesystem::path folder = dir_ / "pictures";
+    std::filesystem::create_directories(folder);
+    write_file(folder / "one.png", "\x89PNG\r\n\x1a\n-one");
+    const std::string title = "Q\"uo\\te\t\x01 \xc3\xa9 end \xe2\x80\xa8";
+    ASSERT_EQ(cli({"pack", "add", "--slug", "odd-title", "--title", title, "--app", "marbleton",
+                   "--min-age", "99", "--folder", folder.string()})
+                  .exit_code,
+              0);
+    ASSERT_EQ(
+        cli({"pack", "grant", "--slug", "odd-title", "--email", "text@example.com"}).exit_code, 0);
+    for (const char* path : {"/me/library", "/packs?app=marbleton"}) {
+        const Reply reply = client().get(path, token);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.body, reply.json.dump()) << path;
+        const json& list =
+            reply.json.contains("packs") ? reply.json["packs"] : reply.json["owned_packs"];
+        const auto odd = std::find_if(list.begin(), list.end(),
+                                      [](const json& e) { return e["slug"] == "odd-title"; });
+        ASSERT_NE(odd, list.end()) << path;
+        EXPECT_EQ((*odd)["title"], "Q\"uo\\te\t\x01 \xc3\xa9 end \xe2\x80\xa8");
+        EXPECT_EQ((*odd)["age_allowed"], false);
+        EXPECT_EQ((*odd)["free"], false);
+        EXPECT_EQ((*odd)["min_age"], 99);
+    }
 }
 
 }  // namespace
