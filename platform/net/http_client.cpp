@@ -204,7 +204,10 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
         return false;
     }
     s.start_error = 0;
-    poll();  // starts the transfer now rather than a frame later
+    // Starts the transfer now rather than a frame later. Even an answer that is already complete
+    // waits for poll(): the callback never runs inside the call that started its request.
+    int running = 0;
+    curl_multi_perform(s.multi, &running);
     return true;
 }
 

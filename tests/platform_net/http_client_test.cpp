@@ -70,6 +70,9 @@ HttpResponse run(HttpClient& client, const HttpRequest& request) {
         finished = true;
         EXPECT_FALSE(client.busy());
     }));
+    // Even an answer (or a refusal) that is complete at once waits for poll(): a caller that
+    // starts a request must never see its completion run inside that call.
+    EXPECT_FALSE(finished) << "the callback ran inside request()";
     for (int i = 0; i < 1000 && !finished; ++i) {
         client.poll();
         std::this_thread::sleep_for(5ms);
