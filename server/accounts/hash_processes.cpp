@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace quillory {
 
@@ -108,20 +110,32 @@ HashProcesses::HashProcesses(std::size_t count) {
         close(ends[1]);
         children_.push_back({ends[0], pid});
         idle_.push_back(i);
+        ++live_;
     }
 }
 
 HashProcesses::~HashProcesses() {
-    for (const Child& child : children_) close(child.socket);
-    for (const Child& child : children_) waitpid(child.pid, nullptr, 0);
+    for (const Child& child : children_)
+        if (child.socket >= 0) close(child.socket);
+    for (const Child& child : children_)
+        if (child.pid > 0) waitpid(child.pid, nullptr, 0);
 }
 
-std::optional<std::string> HashProcesses::call(char operation,
-                                               const std::vector<std::string>& fields) {
+void HashProcesses::retire(std::size_t leased) {
+    Child& child = children_[leased];
+    close(child.socket);
+    kill(child.pid, SIGKILL);  // a child that stopped answering may still be running
+    waitpid(child.pid, nullptr, 0);
+    child = {};
+    std::fprintf(stderr, "a hashing process ended; hashing in request threads for its share\n");
+}
+
+HashProcesses::Outcome HashProcesses::call(char operation, const std::vector<std::string>& fields) {
     std::size_t leased = 0;
     {
         std::unique_lock lock(mutex_);
-        returned_.wait(lock, [&] { return !idle_.empty(); });
+        returned_.wait(lock, [&] { return !idle_.empty() || live_ == 0; });
+        if (idle_.empty()) return {};
         leased = idle_.back();
         idle_.pop_back();
     }
@@ -131,23 +145,34 @@ std::optional<std::string> HashProcesses::call(char operation,
     char status = 0;
     std::string result;
     ok = ok && read_all(fd, &status, 1) && read_field(fd, result);
+    if (!ok) retire(leased);
     {
         const std::lock_guard lock(mutex_);
-        idle_.push_back(leased);
+        if (ok)
+            idle_.push_back(leased);
+        else
+            --live_;
     }
-    returned_.notify_one();
-    if (!ok) throw std::runtime_error("a hashing process is gone");
-    if (status != kYes) return std::nullopt;
-    return result;
+    // Every waiter looks again: the last child's retirement sends them all to their threads.
+    if (ok)
+        returned_.notify_one();
+    else
+        returned_.notify_all();
+    if (!ok) return {};
+    if (status != kYes) return {true, std::nullopt};
+    return {true, std::move(result)};
 }
 
 std::optional<std::string> HashProcesses::hash(const std::string& password,
                                                const Argon2Cost& cost) {
-    return call(kHash, {password, std::to_string(cost.memory_kib), std::to_string(cost.passes)});
+    Outcome outcome =
+        call(kHash, {password, std::to_string(cost.memory_kib), std::to_string(cost.passes)});
+    return outcome.answered ? std::move(outcome.result) : argon2id_hash(password, cost);
 }
 
 bool HashProcesses::verify(const std::string& encoded, const std::string& password) {
-    return call(kVerify, {encoded, password}).has_value();
+    const Outcome outcome = call(kVerify, {encoded, password});
+    return outcome.answered ? outcome.result.has_value() : argon2id_verify(encoded, password);
 }
 
 }  // namespace quillory

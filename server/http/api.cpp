@@ -139,8 +139,11 @@ ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
 }
 
 ApiResponse Api::get_save(const ApiRequest& request, std::int64_t now) {
-    const User user = accounts_.authenticate(request.token, now);
-    return json_response(200, saves_.get(user, param(request, "app_slug")));
+    const std::string hash = AccountService::token_hash(request.token);
+    const std::string app_slug = param(request, "app_slug");
+    const std::optional<Store::SignedInSave> found = store_.signed_in_save(hash, app_slug);
+    static_cast<void>(accounts_.admit(hash, found ? &found->signed_in : nullptr, now));
+    return json_response(200, SaveService::answer(app_slug, found->latest));
 }
 
 ApiResponse Api::post_save(const ApiRequest& request, std::int64_t now) {

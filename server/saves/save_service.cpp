@@ -11,9 +11,9 @@ void check_app(const std::string& app_slug) {
 }
 }  // namespace
 
-nlohmann::json SaveService::get(const User& user, const std::string& app_slug) {
+nlohmann::json SaveService::answer(const std::string& app_slug,
+                                   const std::optional<SaveVersion>& latest) {
     check_app(app_slug);
-    const std::optional<SaveVersion> latest = store_.latest_save(user.id, app_slug);
     if (!latest) return {{"ok", true}};
     return {{"ok", true},
             {"save", nlohmann::json::parse(latest->body)},

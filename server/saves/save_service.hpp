@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "server/store/store.hpp"
@@ -14,7 +15,10 @@ class SaveService {
     static constexpr int kKeptVersions = 20;
     explicit SaveService(Store& store) : store_(store) {}
 
-    nlohmann::json get(const User& user, const std::string& app_slug);
+    // The answer to GET /save, from the newest stored version (the store reads it together
+    // with the session).
+    static nlohmann::json answer(const std::string& app_slug,
+                                 const std::optional<SaveVersion>& latest);
     nlohmann::json post(const User& user, const nlohmann::json& body, std::int64_t now);
 
   private:

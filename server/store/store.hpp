@@ -63,7 +63,13 @@ class Store {
     using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
     std::int64_t put_save(std::int64_t user_id, const std::string& app_slug, const Merge& merge,
                           std::int64_t now, int keep);
-    std::optional<SaveVersion> latest_save(std::int64_t user_id, const std::string& app_slug);
+    // GET /save's one query: the session, its account and the newest version of the save.
+    struct SignedInSave {
+        SignedIn signed_in;
+        std::optional<SaveVersion> latest;
+    };
+    std::optional<SignedInSave> signed_in_save(const std::string& token_hash,
+                                               const std::string& app_slug);
     std::vector<SaveVersion> save_history(std::int64_t user_id, const std::string& app_slug);
 
     // Rate limits: counts one hit in the bucket's window and returns the window's count.

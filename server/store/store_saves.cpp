@@ -1,4 +1,5 @@
 #include "server/store/store.hpp"
+#include "server/store/store_rows.hpp"
 
 namespace quillory {
 
@@ -43,11 +44,24 @@ std::int64_t Store::put_save(std::int64_t user_id, const std::string& app_slug, 
     return version;
 }
 
-std::optional<SaveVersion> Store::latest_save(std::int64_t user_id, const std::string& app_slug) {
-    std::vector<SaveVersion> newest = versions_of(pool_.lease()->query(
-        std::string(kNewestFirst) + " LIMIT 1", {Value::integer(user_id), Value::text(app_slug)}));
-    if (newest.empty()) return std::nullopt;
-    return newest.front();
+std::optional<Store::SignedInSave> Store::signed_in_save(const std::string& token_hash,
+                                                         const std::string& app_slug) {
+    // The newest version by an index lookup of its number, so that no older body is read.
+    const Rows rows = pool_.lease()->query(
+        std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList +
+            ", v.version, v.created_at, v.body " + kSignedInJoin +
+            "LEFT JOIN saves v ON v.user_id = u.id AND v.app_slug = ? AND v.version = "
+            "(SELECT MAX(m.version) FROM saves m WHERE m.user_id = u.id AND m.app_slug = ?) "
+            "WHERE s.token_hash = ?",
+        {Value::text(app_slug), Value::text(app_slug), Value::text(token_hash)});
+    if (rows.empty()) return std::nullopt;
+    const Row& row = rows.front();
+    SignedInSave found{signed_in_of(row), std::nullopt};
+    constexpr std::size_t kSaveFirst = kUserColumnCount + kSessionColumnCount;
+    if (!row[kSaveFirst].empty())
+        found.latest =
+            SaveVersion{to_int(row[kSaveFirst]), to_int(row[kSaveFirst + 1]), row[kSaveFirst + 2]};
+    return found;
 }
 
 std::vector<SaveVersion> Store::save_history(std::int64_t user_id, const std::string& app_slug) {

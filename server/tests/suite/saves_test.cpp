@@ -30,6 +30,10 @@ TEST_P(ServiceTest, SaveRoundTripAndNoSaveYet) {
     EXPECT_EQ(loaded.json["save"], save);
     EXPECT_FALSE(client().get("/save?app_slug=another-game", token).json.contains("save"));
     EXPECT_EQ(client().get("/save", token).status, 400);
+    const std::string other = client().register_account("s2@example.com");
+    EXPECT_FALSE(client().get("/save?app_slug=marbleton", other).json.contains("save"))
+        << "another account's save";
+    EXPECT_EQ(client().get("/save?app_slug=marbleton", "not-a-token").status, 401);
 }
 
 TEST_P(ServiceTest, UploadsMergeSoProgressIsNeverLost) {

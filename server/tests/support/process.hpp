@@ -24,6 +24,7 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool running();
+    pid_t pid() const { return pid_; }
     // SIGTERM, then SIGKILL after a grace time; returns the exit code (-1 when killed).
     int stop();
 

@@ -44,6 +44,7 @@ class Service {
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     int port() const { return port_; }
+    pid_t pid() const { return child_->pid(); }
     const std::filesystem::path& log() const { return log_; }
     int stop() { return child_->stop(); }
 
