@@ -26,6 +26,16 @@ cores=$(nproc)
 hash_count=$((cores > 4 ? cores - 3 : cores))
 hash_cores=0-$((hash_count - 1))
 wrk_cores=$((cores > 4 ? hash_count : 0))-$((cores - 1))
+# The other routes: the service and the bare program on the same cores, PostgreSQL's server on
+# cores of its own (as on its own machine in a deployment) and wrk on the rest. With fewer than
+# 12 cores everything shares them all.
+if ((cores >= 12)); then
+    service_cores=${SERVICE_CORES:-0-5}
+    pg_cores=${PG_CORES:-6-9}
+    load_cores=${LOAD_CORES:-10-$((cores - 1))}
+else
+    service_cores=0-$((cores - 1)) pg_cores=0-$((cores - 1)) load_cores=0-$((cores - 1))
+fi
 
 work=$(mktemp -d /tmp/quillory-bench-XXXXXX)
 chmod 755 "$work"
@@ -62,7 +72,7 @@ run_wrk() {  # ENGINE NAME URL [wrk args...]
     local engine=$1 name=$2 url=$3 key=$2
     shift 3
     local out=$work/wrk-$engine-${name//[^a-z]/_}.txt
-    taskset -c "${wrk_on:-0-$((cores - 1))}" \
+    taskset -c "${wrk_on:-$load_cores}" \
         wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency "$@" "$url" >"$out"
     local rps p50 p99
     rps=$(awk '/Requests\/sec/ {print $2}' "$out")
@@ -111,6 +121,7 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     pids+=($!)
     local port
     port=$(wait_listening "$log")
+    pin_service "$service_cores"
     local base=http://127.0.0.1:$port/quillory/api/v1
     local token
     token=$(curl -s -X POST "$base/auth/register" -H 'Content-Type: application/json' \
@@ -122,7 +133,7 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
 
     run_wrk "$engine" /health "$base/health"
     run_wrk "$engine" /me/library "$base/me/library" -H "Authorization: Bearer $token"
-    rate[$engine:floor]=$("$floor" "$db" "$token" "$connections" "${duration%s}")
+    rate[$engine:floor]=$(taskset -c "$service_cores" "$floor" "$db" "$token" "$connections" "${duration%s}")
     echo "| $engine | library query and answer without HTTP, $connections threads | ${rate[$engine:floor]} | | |" >>"$results"
     run_wrk "$engine" "POST /save" "$base/save" -s "$work/save.lua"
     run_wrk "$engine" "GET /save" "$base/save?app_slug=marbleton" -H "Authorization: Bearer $token"
@@ -135,7 +146,7 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     pin_service "$hash_cores"
     connections=$hash_count wrk_threads=2 wrk_on=$wrk_cores run_wrk "$engine" /auth/login "$base/auth/login" \
         -s "$work/login.lua"
-    pin_service "0-$((cores - 1))"
+    pin_service "$service_cores"
     rate[$engine:download]=$(median_seconds "$base/download/pack?slug=big-pack" -H "Authorization: Bearer $token")
     echo "| $engine | 20 MB pack download (median of 5, curl) | | ${rate[$engine:download]} s | |" >>"$results"
     kill "${pids[-1]}"
@@ -147,7 +158,7 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
 mkdir -p "$work/static"
 cp "$work/big.zip" "$work/static/"
 bare_port=$(free_port)
-"$bare" "$bare_port" "$work/static" &
+taskset -c "$service_cores" "$bare" "$bare_port" "$work/static" &
 pids+=($!)
 sleep 0.5
 run_wrk bare /health "http://127.0.0.1:$bare_port/health"
@@ -160,7 +171,7 @@ pg_data=$work/pg
 pg_port=$(free_port)
 if [[ $(id -u) -eq 0 ]]; then chown postgres "$work"; fi
 as_pg "$pg_bin/initdb" -D "$pg_data" -U postgres --auth=trust -E UTF8 >/dev/null
-as_pg "$pg_bin/pg_ctl" -D "$pg_data" -l "$work/pg.log" -w -o \
+as_pg taskset -c "$pg_cores" "$pg_bin/pg_ctl" -D "$pg_data" -l "$work/pg.log" -w -o \
     "-p $pg_port -k $work -c listen_addresses=127.0.0.1 -c max_connections=200 -c synchronous_commit=off -c shared_buffers=256MB" \
     start >/dev/null
 as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE bench" postgres
