@@ -1,8 +1,9 @@
 // All fifteen levels on each difficulty, played as a player plays them: the first brick of a
-// step by a tap on its ghost, the others through the tray (a pick that snaps at once on easy and
-// medium, a pick and a tap on the ghost on hard and expert), with a few wrong picks on purpose so
-// that every star count comes up. After each level the game is closed and started again on the
-// same user folder, and must open where the player left off.
+// step by a tap on its ghost (by Quick Snap in the last step), the others through the tray (a
+// pick that snaps at once on easy and medium, a pick and a tap on the ghost on hard and expert),
+// one Undo a level, and a few wrong picks on purpose so that every star count comes up. After each
+// level the game is closed and started again on the same user folder, and must open where the
+// player left off.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ class LevelPlayer {
             while (in_tray && mistakes_ < planned_ && make_mistake(*next)) mistaken = true;
             if (mistaken || (in_tray && !first_of_step)) {
                 place_from_tray(*next);
+                if (!undone_) undo_once();
+            } else if (first_of_step && last_step()) {
+                quick_snap();
             } else {
                 h_.tap_ghost(*next);  // nothing is selected: a direct build
             }
@@ -85,6 +89,31 @@ class LevelPlayer {
             step_start_ = g_._placed_count();
         }
         return step_start_;
+    }
+
+    bool last_step() const {
+        return g_.current_step_index + 1 == static_cast<int>(g_.current_model.steps.size());
+    }
+
+    void quick_snap() {
+        const int placed = g_._placed_count();
+        h_.press(g_.quick_snap_button);
+        EXPECT_GT(g_._placed_count(), placed) << "Quick Snap placed nothing";
+    }
+
+    // Takes back the last placement once a level, when the step still has one to take back:
+    // the ghost comes back to be placed again, and no penalty or mistake goes away.
+    void undo_once() {
+        if (g_.level_completed || g_.undo_stack.empty()) return;
+        undone_ = true;
+        const int placed = g_._placed_count();
+        const int penalty = g_.level_penalty;
+        const int mistakes = g_.level_mistake_count;
+        h_.step_frame(kSecondsBetweenActions);
+        h_.press(g_.undo_button);
+        EXPECT_EQ(g_._placed_count(), placed - 1);
+        EXPECT_EQ(g_.level_penalty, penalty);
+        EXPECT_EQ(g_.level_mistake_count, mistakes);
     }
 
     void place_from_tray(const GhostEntry& next) {
@@ -153,6 +182,7 @@ class LevelPlayer {
     int penalty_ = 0;
     int step_ = -1;
     int step_start_ = 0;
+    bool undone_ = false;
 };
 
 void expect_save_after(const std::filesystem::path& user_dir, int level, int current_level,
