@@ -10,14 +10,21 @@
 
 namespace {
 
-// Shipped content sits beside the executable once installed, in the source tree while developing.
+// Shipped content sits below the executable's prefix once installed (MARBLETON_INSTALL_RESOURCES,
+// relative to the binary's folder), and a build tree links the source's packs beside the binary.
 std::string resource_dir() {
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path path(base);
-        SDL_free(base);
-        if (std::filesystem::exists(path / "image_packs")) return path.string();
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    const std::filesystem::path folder(base);
+    SDL_free(base);
+    const std::filesystem::path installed =
+        (folder / MARBLETON_INSTALL_RESOURCES).lexically_normal();
+    std::error_code ec;
+    if (!std::filesystem::exists(installed / "image_packs", ec) &&
+        std::filesystem::exists(folder / "image_packs", ec)) {
+        return folder.string();
     }
-    return MARBLETON_RESOURCE_DIR;
+    return installed.string();
 }
 
 }  // namespace

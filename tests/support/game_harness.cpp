@@ -139,6 +139,37 @@ glm::vec2 GameHarness::screen_of_ghost(const GhostEntry& ghost) const {
     return screen_of(ghost.node.root->global_position());
 }
 
+bool GameHarness::in_build_area(glm::vec2 px) const {
+    const bool on_screen = px.x >= 0.0f && px.y >= 0.0f && px.x < static_cast<float>(size_.x) &&
+                           px.y < static_cast<float>(size_.y);
+    return on_screen && !game_->_is_ui_blocking(px);
+}
+
+glm::vec2 GameHarness::spot_without_ghost() const {
+    for (float fy = 0.16f; fy < 0.84f; fy += 0.04f) {
+        for (float fx = 0.04f; fx < 1.0f; fx += 0.08f) {
+            const glm::vec2 px = glm::vec2{fx, fy} * glm::vec2(size_);
+            if (in_build_area(px) && !game_->_raycast_ghost_at(px)) return px;
+        }
+    }
+    throw std::runtime_error("every point of the build area hits a ghost");
+}
+
+void GameHarness::tap_ghost(const GhostEntry& ghost) {
+    const glm::vec2 px = screen_of_ghost(ghost);
+    if (in_build_area(px)) {
+        tap(px);
+        return;
+    }
+    const GhostRef next = game_->_next_unplaced_ghost();
+    if (next.get() != &ghost) {
+        throw std::runtime_error("ghost " + Main::_tray_key(ghost.data.type, ghost.data.color) +
+                                 " is out of reach at " + std::to_string(px.x) + "," +
+                                 std::to_string(px.y) + " and not the next one");
+    }
+    tap(spot_without_ghost());
+}
+
 mb::Button* GameHarness::tray_button(const std::string& key) const {
     if (!game_->tray_row) return nullptr;
     for (const auto& child : game_->tray_row->children()) {

@@ -73,6 +73,14 @@ class GameHarness {
     void use_model(const ModelDef& model);
     // The pixel of a ghost's centre.
     glm::vec2 screen_of_ghost(const GhostEntry& ghost) const;
+    // On screen, and where an unhandled press becomes a build tap.
+    bool in_build_area(glm::vec2 px) const;
+    // A point of the build area whose press hits no ghost; throws when there is none.
+    glm::vec2 spot_without_ghost() const;
+    // A tap on a ghost's centre where it shows on screen, then one frame. The framing can leave
+    // the top of a tall model above the build area: a player then taps beside the model, which
+    // places the next ghost, so a ghost out of reach is only tapped that way when it is next.
+    void tap_ghost(const GhostEntry& ghost);
     // Presses the tray button of a piece ("1x1|yellow"), then one frame.
     void press_tray(const std::string& key);
     mb::Button* tray_button(const std::string& key) const;
