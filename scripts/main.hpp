@@ -447,6 +447,10 @@ class Main {
     void _style_action_button(mb::Button* button, glm::vec4 fill, glm::vec4 border);
     static mb::StyleBox _make_style(glm::vec4 fill, int radius, glm::vec4 border, int border_width);
 
+    // ---- coplanar brick faces (scene/brick_layers.cpp, scene/brick_visuals.cpp) --------
+    // A solid is drawn a hair larger per earlier brick it shares a face with.
+    int _brick_draw_layer(const BrickDef& brick) const;
+
   private:
     mb::Platform& platform_;
 };
