@@ -43,8 +43,8 @@ void TouchGestures::finger_move(std::int64_t finger, glm::vec2 position, glm::ve
     f->position = position;
     if (pinching_) {
         const float now = spread();
-        if (now >= kMinSpread && last_spread_ >= kMinSpread &&
-            (f == &fingers_[0] || f == &fingers_[1]))
+        const bool of_the_pair = f - fingers_.data() < 2;  // a third finger changes nothing
+        if (of_the_pair && now >= kMinSpread && last_spread_ >= kMinSpread)
             out.emplace_back(PinchEvent{(fingers_[0].position + fingers_[1].position) * 0.5f,
                                         now / last_spread_});
         last_spread_ = now;

@@ -94,6 +94,18 @@ TEST_F(Fingers, ASecondFingerCancelsADragAlreadyUnderway) {
     EXPECT_EQ(take(), (Lines{"cancel 1 at 140,100", "pinch x2.00 at 240,100"}));
 }
 
+TEST_F(Fingers, AThirdFingerWaitsUntilOneOfThePairLifts) {
+    down(1, {100, 100});
+    down(2, {200, 100});
+    down(3, {400, 100});
+    move(3, {500, 100}, {100, 0});
+    EXPECT_EQ(take(), Lines{});
+    // Finger 2 lifts: 1 and 3 are the pair now, measured from where they are, without a jump.
+    up(2, {200, 100});
+    move(3, {700, 100}, {200, 0});  // spread 400 -> 600
+    EXPECT_EQ(take(), (Lines{"pinch x1.50 at 400,100"}));
+}
+
 TEST_F(Fingers, UnknownFingersAndRepeatedLandingsAreTolerated) {
     move(7, {5, 5}, {1, 1});
     up(7, {5, 5});
