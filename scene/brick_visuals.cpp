@@ -1,8 +1,10 @@
 // The brick factory and the ghost effects: the shared pulse, the focus on the next ghost and
 // the pop-in of placed bricks.
 
+#include <algorithm>
 #include <cmath>
 
+#include "scene/brick_layers.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -27,23 +29,17 @@ float pulse_alpha(float time) {
     return 0.38f + 0.14f * std::sin(4.2f * time);
 }
 
-}  // namespace
-
-bool BrickVisual::present() const {
-    auto node = root.lock();
-    return node && !node->is_queued_for_deletion() && node->parent() != nullptr;
-}
-
-BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std::string& color,
-                                              bool ghost) {
+// The factory itself; `outset` moves every face of the body and studs out by that much.
+BrickVisual make_brick(const std::string& type, const std::string& color, bool ghost,
+                       float outset) {
     auto root = std::make_shared<mb::Node3D>("Brick");
-    const auto [cells_w, cells_d] = _brick_type_size(type, 0);
+    const auto [cells_w, cells_d] = Main::_brick_type_size(type, 0);
     const float width = static_cast<float>(cells_w) * BRICK_UNIT;
     const float depth = static_cast<float>(cells_d) * BRICK_UNIT;
-    const float height = _brick_height_for_type(type);
+    const float height = Main::_brick_height_for_type(type);
 
     auto body = std::make_shared<mb::MeshInstance3D>("Body");
-    body->mesh = mb::Mesh::box({width, height, depth});
+    body->mesh = mb::Mesh::box(glm::vec3(width, height, depth) + 2.0f * outset);
     if (type == "slope") body->rotation_degrees = {0.0f, 0.0f, kSlopeTiltDegrees};
     root->add_child(body);
 
@@ -63,8 +59,8 @@ BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std
         for (int i = 0; i < cells_w; ++i) {
             for (int k = 0; k < cells_d; ++k) {
                 auto stud = std::make_shared<mb::MeshInstance3D>("Stud");
-                stud->mesh =
-                    mb::Mesh::cylinder(BRICK_UNIT * 0.16f, BRICK_UNIT * 0.16f, STUD_HEIGHT);
+                const float radius = BRICK_UNIT * 0.16f + outset;
+                stud->mesh = mb::Mesh::cylinder(radius, radius, STUD_HEIGHT + 2.0f * outset);
                 stud->material = material->duplicate();
                 stud->material->edge_shade = 0.0f;  // a cylinder's seam is no edge
                 if (ghost) stud->material->albedo.w = kGhostStudAlpha;
@@ -78,9 +74,35 @@ BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std
     return BrickVisual{root, body, material, ghost, root};
 }
 
+}  // namespace
+
+bool BrickVisual::present() const {
+    auto node = root.lock();
+    return node && !node->is_queued_for_deletion() && node->parent() != nullptr;
+}
+
+BrickVisual Main::_create_brick_mesh_instance(const std::string& type, const std::string& color,
+                                              bool ghost) {
+    return make_brick(type, color, ghost, 0.0f);
+}
+
+// A solid's layer among the current model's bricks that share faces; ghosts keep their
+// exact size, since their look and picking go by it.
+int Main::_brick_draw_layer(const BrickDef& brick) const {
+    const std::vector<BrickDef> bricks = bricks_in_build_order(current_model);
+    const auto found = std::find_if(bricks.begin(), bricks.end(), [&brick](const BrickDef& b) {
+        return b.type == brick.type && b.color == brick.color && b.gx == brick.gx &&
+               b.gy == brick.gy && b.gz == brick.gz && b.rot == brick.rot;
+    });
+    if (found == bricks.end()) return 0;
+    return coplanar_layers({bricks.begin(), found + 1}).back();
+}
+
 // Builds a visual for a brick record, at its place and turn, under the given group.
 BrickVisual Main::_place_brick_visual(const BrickDef& brick, bool ghost, mb::Node3D* parent) {
-    BrickVisual visual = _create_brick_mesh_instance(brick.type, brick.color, ghost);
+    const float outset =
+        ghost ? 0.0f : static_cast<float>(_brick_draw_layer(brick)) * kBrickLayerOutset;
+    BrickVisual visual = make_brick(brick.type, brick.color, ghost, outset);
     auto root = visual.root.lock();
     root->position = _brick_world_pos(brick.gx, brick.gy, brick.gz, brick.type, brick.rot);
     root->rotation_degrees = {0.0f, static_cast<float>(brick.rot), 0.0f};

@@ -82,6 +82,7 @@ void Main::_enter_showroom(const std::string& model_id) {
     showroom_mode = true;
     showroom_yaw = 30.0f;
     showroom_pitch = -20.0f;
+    showroom_zoom = 1.0f;
     if (complete_panel) complete_panel->visible = false;
     if (showroom_back_panel) showroom_back_panel->visible = true;
     // Nothing is built in the showroom: the tray goes until the level starts again.
@@ -124,7 +125,7 @@ void Main::_handle_showroom_input(const mb::InputEvent& event) {
 void Main::_update_showroom_camera() {
     if (!camera) return;
     const float span = footprint_span(model_bounds);
-    const float distance = std::max(6.0f, span * 2.2f);
+    const float distance = std::max(6.0f, span * 2.2f) * showroom_zoom;
     const float yaw = glm::radians(showroom_yaw);
     const float pitch = glm::radians(showroom_pitch);
     camera->position = {std::sin(yaw) * std::cos(pitch) * distance,

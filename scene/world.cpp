@@ -103,6 +103,8 @@ void Main::_frame_camera_on_model() {
     const float span = std::max(span_x, span_z);
     camera->position = {0.0f, std::max(2.4f, span * 0.9f), std::max(5.5f, span * 1.8f)};
     camera->rotation_degrees = {-22.0f, 0.0f, 0.0f};
+    framed_camera_position = camera->position;
+    build_zoom = 1.0f;
     if (background_material) background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 

@@ -447,6 +447,20 @@ class Main {
     void _style_action_button(mb::Button* button, glm::vec4 fill, glm::vec4 border);
     static mb::StyleBox _make_style(glm::vec4 fill, int radius, glm::vec4 border, int border_width);
 
+    // ---- coplanar brick faces (scene/brick_layers.cpp, scene/brick_visuals.cpp) --------
+    // A solid is drawn a hair larger per earlier brick it shares a face with.
+    int _brick_draw_layer(const BrickDef& brick) const;
+
+    // ---- camera zoom beyond the framing (scene/camera_zoom.cpp) --------------------------
+    // The wheel and a two-finger pinch move the build camera back along its line of sight, up
+    // to twice the framed distance, and scale the showroom's orbit distance. Every framing
+    // resets the build zoom, every showroom entry the orbit's.
+    float build_zoom = 1.0f;                               // times the framed distance, 1 to 2
+    float showroom_zoom = 1.0f;                            // times the orbit distance
+    glm::vec3 framed_camera_position{0.0f};                // where the last framing put the camera
+    bool _handle_zoom_input(const mb::InputEvent& event);  // true when the event was a zoom
+    void _apply_build_zoom();
+
   private:
     mb::Platform& platform_;
 };

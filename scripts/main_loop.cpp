@@ -29,6 +29,7 @@ void Main::on_frame(float delta) {
 }
 
 void Main::on_input(const mb::InputEvent& event) {
+    if (_handle_zoom_input(event)) return;  // a wheel or a pinch only ever zooms
     if (showroom_mode) {
         _handle_showroom_input(event);
         return;
@@ -40,6 +41,8 @@ void Main::on_input(const mb::InputEvent& event) {
         position = touch->position;
     } else if (const auto* mouse = std::get_if<mb::MouseButtonEvent>(&event)) {
         if (mouse->button != mb::MouseButton::left) return;
+        // SDL's copy of a touch: the touch itself decides, once it is known to be no pinch.
+        if (mouse->emulated_from_touch) return;
         pressed = mouse->pressed;
         position = mouse->position;
     } else {

@@ -8,6 +8,9 @@
 namespace mb {
 namespace {
 
+// How far a lone finger moves before it drags rather than taps, in window points.
+constexpr float kTouchSlopPoints = 10.0f;
+
 Key translate_key(SDL_Keycode code) {
     switch (code) {
         case SDLK_BACKSPACE:
@@ -107,6 +110,7 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
     bool running = true;
     SDL_Event e;
     glm::vec2 size = viewport_size();
+    gestures_.slop = kTouchSlopPoints * pixel_density();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -114,15 +118,19 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
-                out.emplace_back(TouchEvent{static_cast<std::int64_t>(e.tfinger.fingerId),
-                                            {e.tfinger.x * size.x, e.tfinger.y * size.y},
-                                            e.type == SDL_FINGERDOWN});
+            case SDL_FINGERMOTION: {
+                const auto finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+                const glm::vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
+                if (e.type == SDL_FINGERDOWN) {
+                    gestures_.finger_down(finger, at, out);
+                } else if (e.type == SDL_FINGERUP) {
+                    gestures_.finger_up(finger, at, out);
+                } else {
+                    gestures_.finger_move(finger, at,
+                                          {e.tfinger.dx * size.x, e.tfinger.dy * size.y}, out);
+                }
                 break;
-            case SDL_FINGERMOTION:
-                out.emplace_back(TouchDragEvent{static_cast<std::int64_t>(e.tfinger.fingerId),
-                                                {e.tfinger.x * size.x, e.tfinger.y * size.y},
-                                                {e.tfinger.dx * size.x, e.tfinger.dy * size.y}});
-                break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 MouseButtonEvent m;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/app/backend.hpp"
+#include "platform/base/touch_gestures.hpp"
 #include "platform/gfx/gl_window.hpp"
 
 namespace mb {
@@ -32,6 +33,7 @@ class SdlBackend final : public Backend {
     GlWindow window_;
     std::unique_ptr<Renderer> renderer_;
     bool left_held_ = false;
+    TouchGestures gestures_;  // fingers into taps, drags and pinches
 };
 
 }  // namespace mb

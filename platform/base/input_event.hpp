@@ -14,6 +14,8 @@ struct TouchEvent {
     std::int64_t finger = 0;
     glm::vec2 position{0.0f};
     bool pressed = false;
+    // A release that ends the touch without a tap: a second finger made it a pinch.
+    bool cancelled = false;
 };
 
 struct TouchDragEvent {
@@ -41,6 +43,13 @@ struct MouseMotionEvent {
 struct MouseWheelEvent {
     glm::vec2 position{0.0f};
     glm::vec2 delta{0.0f};  // +y scrolls up / away from the user
+};
+
+// Two fingers moving on the glass. `scale` is how much their spread grew since the last
+// report: above 1 they move apart.
+struct PinchEvent {
+    glm::vec2 position{0.0f};  // midway between the two fingers
+    float scale = 1.0f;
 };
 
 // Editing keys as text inputs need them. Shortcuts arrive already resolved: paste is Ctrl+V
@@ -72,7 +81,7 @@ struct TextInputEvent {
 };
 
 using InputEvent = std::variant<TouchEvent, TouchDragEvent, MouseButtonEvent, MouseMotionEvent,
-                                MouseWheelEvent, KeyEvent, TextInputEvent>;
+                                MouseWheelEvent, KeyEvent, TextInputEvent, PinchEvent>;
 
 // Where a pointer event lands, when it has a position at all.
 bool event_position(const InputEvent& event, glm::vec2& out);

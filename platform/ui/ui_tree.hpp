@@ -14,7 +14,9 @@
 // - Mouse events that SDL made from a touch (emulated_from_touch) never act on controls,
 //   since the touch already did: they are consumed when over a stopping control (or while
 //   a touch is held on one) and returned otherwise.
-// - The wheel scrolls the innermost scroll area under the pointer.
+// - A cancelled touch release (its finger became part of a pinch) ends the press unfired.
+// - The wheel scrolls the innermost scroll area under the pointer; a pinch over a stopping
+//   control or a scroll area is consumed like the wheel.
 // - Keys and text go to the focused text input; a press anywhere else, Escape, or hiding or
 //   removing the input removes its focus. Tab and Shift+Tab move it along the tree order.
 
@@ -96,6 +98,7 @@ class UiTree {
     bool pointer_down(PointerId id, glm::vec2 position);
     bool pointer_move(PointerId id, glm::vec2 position);
     bool pointer_up(PointerId id, glm::vec2 position);
+    bool pointer_cancel(PointerId id);
     bool emulated(glm::vec2 position);
     void update_hover(glm::vec2 position);
     bool key(const KeyEvent& event);

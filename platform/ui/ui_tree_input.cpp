@@ -22,6 +22,7 @@ bool UiTree::dispatch(const InputEvent& event) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, TouchEvent>) {
                 const PointerId id{false, e.finger};
+                if (e.cancelled) return pointer_cancel(id);
                 return e.pressed ? pointer_down(id, e.position) : pointer_up(id, e.position);
             } else if constexpr (std::is_same_v<E, TouchDragEvent>) {
                 return pointer_move({false, e.finger}, e.position);
@@ -41,6 +42,9 @@ bool UiTree::dispatch(const InputEvent& event) {
                 if (ScrollArea* area = wheel_target(e.position))
                     area->scroll_by_wheel(e.delta, scale_);
                 return true;
+            } else if constexpr (std::is_same_v<E, PinchEvent>) {
+                // Like the wheel: a pinch over a panel stays with the panel.
+                return topmost(*root_, e.position, true) != nullptr;
             } else if constexpr (std::is_same_v<E, KeyEvent>) {
                 return key(e);
             } else {
@@ -114,6 +118,16 @@ bool UiTree::pointer_up(PointerId id, glm::vec2 position) {
             target->tree_ == this && target->is_visible_in_tree() && target->contains(position);
         target->pointer_released(position, inside);
     }
+    return true;
+}
+
+// The press ends without firing: its finger became part of a pinch.
+bool UiTree::pointer_cancel(PointerId id) {
+    auto it = captures_.find(id);
+    if (it == captures_.end()) return false;
+    const Capture capture = std::move(it->second);
+    captures_.erase(it);
+    if (const std::shared_ptr<Control> target = capture.target.lock()) target->pointer_cancelled();
     return true;
 }
 

@@ -87,6 +87,55 @@ void GameHarness::queue_mouse(glm::vec2 px, bool pressed, mb::MouseButton button
     platform_->push_event(mb::MouseButtonEvent{button, px, pressed, emulated});
 }
 
+void GameHarness::queue_wheel(glm::vec2 px, float notches) {
+    platform_->push_event(mb::MouseWheelEvent{px, {0.0f, notches}});
+}
+
+void GameHarness::push_all(std::vector<mb::InputEvent>& events) {
+    for (mb::InputEvent& event : events) platform_->push_event(std::move(event));
+    events.clear();
+}
+
+void GameHarness::finger_down(std::int64_t finger, glm::vec2 px) {
+    std::vector<mb::InputEvent> events;
+    gestures_.finger_down(finger, px, events);
+    fingers_[finger] = px;
+    push_all(events);
+}
+
+void GameHarness::finger_move(std::int64_t finger, glm::vec2 px) {
+    std::vector<mb::InputEvent> events;
+    gestures_.finger_move(finger, px, px - fingers_[finger], events);
+    fingers_[finger] = px;
+    push_all(events);
+}
+
+void GameHarness::finger_up(std::int64_t finger, glm::vec2 px) {
+    std::vector<mb::InputEvent> events;
+    gestures_.finger_up(finger, px, events);
+    fingers_.erase(finger);
+    push_all(events);
+}
+
+void GameHarness::pinch(glm::vec2 centre, float from_spread, float to_spread) {
+    constexpr int kMoves = 4;
+    const glm::vec2 half{from_spread * 0.5f, 0.0f};
+    finger_down(1, centre - half);
+    step_frame();
+    finger_down(2, centre + half);
+    step_frame();
+    for (int i = 1; i <= kMoves; ++i) {
+        const float spread =
+            from_spread + (to_spread - from_spread) * static_cast<float>(i) / kMoves;
+        finger_move(1, centre - glm::vec2{spread * 0.5f, 0.0f});
+        finger_move(2, centre + glm::vec2{spread * 0.5f, 0.0f});
+        step_frame();
+    }
+    finger_up(1, fingers_[1]);
+    finger_up(2, fingers_[2]);
+    step_frame();
+}
+
 void GameHarness::tap(glm::vec2 px) {
     queue_touch(px, true);
     queue_touch(px, false);
@@ -114,6 +163,12 @@ glm::vec2 GameHarness::screen_of(const glm::vec3& world) const {
     glm::vec2 out{0.0f};
     if (game_->camera) game_->camera->unproject(world, platform_->viewport_size(), out);
     return out;
+}
+
+void GameHarness::view_in_showroom(const std::string& model_id) {
+    game_->completed_models.push_back(model_id);
+    game_->_enter_showroom(model_id);
+    step_frame();
 }
 
 void GameHarness::choose_difficulty(const std::string& value) {

@@ -4,11 +4,13 @@
 // through the platform's input path: controls first, then the game's input handler.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/app/platform.hpp"
+#include "platform/base/touch_gestures.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton::testing {
@@ -56,6 +58,15 @@ class GameHarness {
     void queue_touch(glm::vec2 px, bool pressed, std::int64_t finger = 0);
     void queue_mouse(glm::vec2 px, bool pressed, mb::MouseButton button = mb::MouseButton::left,
                      bool emulated = false);
+    // A wheel turn over a point: +1 is one notch pushed away from the player.
+    void queue_wheel(glm::vec2 px, float notches);
+    // Raw fingers on the glass, sorted into taps, drags and pinches as the window's are.
+    void finger_down(std::int64_t finger, glm::vec2 px);
+    void finger_move(std::int64_t finger, glm::vec2 px);
+    void finger_up(std::int64_t finger, glm::vec2 px);
+    // Two fingers land either side of a point, spread from one distance to another in a few
+    // moves and lift, one frame per move (a few frames in all).
+    void pinch(glm::vec2 centre, float from_spread, float to_spread);
     // A full tap (press and release) at a point, then one frame.
     void tap(glm::vec2 px);
     // A tap in the middle of a control's rectangle, then one frame.
@@ -67,6 +78,8 @@ class GameHarness {
     mb::Control* find_named(const std::string& name) const;
     glm::vec2 screen_of(const glm::vec3& world) const;  // pixel of a world point
 
+    // Shows a catalogue model in the showroom as if it had been finished, then one frame.
+    void view_in_showroom(const std::string& model_id);
     // Chooses a difficulty as the Settings screen does, then closes the screen.
     void choose_difficulty(const std::string& value);
     // Swaps a small fixture model in for the current level's, fresh from its first step.
@@ -97,6 +110,9 @@ class GameHarness {
     mb::ManualClock* clock_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;
     std::unique_ptr<Main> game_;
+    mb::TouchGestures gestures_;
+    std::map<std::int64_t, glm::vec2> fingers_;  // where each finger on the glass is
+    void push_all(std::vector<mb::InputEvent>& events);
 };
 
 }  // namespace marbleton::testing
