@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/io/image_decode.hpp"
+#include "platform/io/image_scale.hpp"
 
 namespace mb {
 
@@ -31,6 +34,7 @@ bool PictureCache::read_stamp(const std::filesystem::path& file, FileStamp& stam
 }
 
 TexturePtr PictureCache::load(const std::filesystem::path& file, int max_side) {
+    max_side = std::max(max_side, 0);
     FileStamp stamp;
     if (!read_stamp(file, stamp)) return nullptr;
     Entry& entry = entries_[Key{file.string(), max_side}];
@@ -42,12 +46,33 @@ TexturePtr PictureCache::load(const std::filesystem::path& file, int max_side) {
     // the next load rather than kept under its new stamp with old content.
     release(entry);
     entry.stamp = stamp;
-    ++stats_.decodes;
-    TexturePtr texture = load_texture_file(file, max_side);
+    TexturePtr texture = from_larger(file.string(), stamp, max_side);
+    if (!texture) {
+        ++stats_.decodes;
+        texture = load_texture_file(file, max_side);
+    }
     entry.shown = texture;
     if (texture) hold(entry, texture);
     trim(entry);
     return texture;
+}
+
+// A copy decoded with no limit or a larger one, of the file as it is now, still alive. When it
+// fits the side already it is the very picture a decode would give, and is shared.
+TexturePtr PictureCache::from_larger(const std::string& path, const FileStamp& stamp,
+                                     int max_side) {
+    if (max_side <= 0) return nullptr;
+    for (auto it = entries_.lower_bound(Key{path, 0});
+         it != entries_.end() && it->first.first == path; ++it) {
+        const int side = it->first.second;
+        if ((side != 0 && side <= max_side) || !(it->second.stamp == stamp)) continue;
+        const TexturePtr larger = it->second.shown.lock();
+        if (!larger) continue;
+        ++stats_.scaled;
+        if (std::max(larger->width(), larger->height()) <= max_side) return larger;
+        return make_texture(scaled_image(larger->image(), max_side));
+    }
+    return nullptr;
 }
 
 TexturePtr PictureCache::reuse(Entry& entry) {

@@ -5,6 +5,9 @@
 // file's size, modification and change times and inode: a file that differs in any of them is
 // read again, so what a load gives is always what decoding the file afresh would give.
 //
+// A smaller copy of a picture already decoded larger (a thumbnail of the level's picture) is
+// scaled down from it, the way decoding scales, instead of reading the file again.
+//
 // The cache itself keeps at most its budget of decoded pixels, least recently used out. A
 // texture it has let go of is still found while something else holds it (a backdrop, a row on
 // screen), so a picture is never decoded twice just because the cache was full. The textures
@@ -26,6 +29,7 @@ namespace mb {
 struct PictureCacheStats {
     std::uint64_t decodes = 0;
     std::uint64_t hits = 0;
+    std::uint64_t scaled = 0;    // smaller copies made from a larger one of the same file
     std::size_t held_bytes = 0;  // pixels the cache itself keeps alive
     std::size_t held_pictures = 0;
 };
@@ -61,6 +65,7 @@ class PictureCache {
 
     static bool read_stamp(const std::filesystem::path& file, FileStamp& stamp);
     TexturePtr reuse(Entry& entry);
+    TexturePtr from_larger(const std::string& path, const FileStamp& stamp, int max_side);
     void hold(Entry& entry, TexturePtr texture);
     void release(Entry& entry);
     void trim(const Entry& keep);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/io/files.hpp"
+#include "platform/io/image_decode.hpp"
 #include "tests/platform_io/image_test_pictures.hpp"
 #include "tests/platform_io/io_temp_folder.hpp"
 
@@ -40,21 +41,43 @@ TEST(PictureCache, DecodesAFileOncePerSideWhileItIsUnchanged) {
     const TempFolder temp;
     write_bmp(temp / "sky.bmp", filled(64, 32, 200));
     PictureCache cache;
-    const TexturePtr first = cache.load(temp / "sky.bmp", 0);
+    const TexturePtr first = cache.load(temp / "sky.bmp", 16);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->width(), 64);
-    EXPECT_EQ(cache.load(temp / "sky.bmp", 0), first);
+    EXPECT_EQ(first->width(), 16);
+    EXPECT_EQ(cache.load(temp / "sky.bmp", 16), first);
     EXPECT_EQ(cache.stats().decodes, 1u);
     EXPECT_EQ(cache.stats().hits, 1u);
 
-    // Another side is another picture, decoded at that side.
-    const TexturePtr small = cache.load(temp / "sky.bmp", 16);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->width(), 16);
-    EXPECT_EQ(cache.load(temp / "sky.bmp", 16), small);
+    // A larger side is another picture, decoded at that side.
+    const TexturePtr full = cache.load(temp / "sky.bmp", 0);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width(), 64);
+    EXPECT_EQ(cache.load(temp / "sky.bmp", 0), full);
     EXPECT_EQ(cache.stats().decodes, 2u);
     EXPECT_EQ(cache.stats().held_pictures, 2u);
     EXPECT_EQ(cache.stats().held_bytes, (64u * 32 + 16 * 8) * 4);
+}
+
+// A smaller copy of a picture decoded larger is scaled from it, to the very pixels a decode at
+// that side gives; one that the larger copy already fits is that copy.
+TEST(PictureCache, ScalesSmallerCopiesFromOneDecodedLarger) {
+    const TempFolder temp;
+    write_bmp(temp / "halves.bmp", test::halves_picture(640, 320));
+    PictureCache cache;
+    const TexturePtr full = cache.load(temp / "halves.bmp", 0);
+    ASSERT_TRUE(full);
+    for (const int side : {100, 37}) {
+        SCOPED_TRACE(side);
+        const TexturePtr small = cache.load(temp / "halves.bmp", side);
+        ASSERT_TRUE(small);
+        const Image decoded = decode_image_file(temp / "halves.bmp", side);
+        EXPECT_EQ(small->width(), decoded.width);
+        EXPECT_EQ(small->height(), decoded.height);
+        EXPECT_EQ(small->image().rgba, decoded.rgba);
+    }
+    EXPECT_EQ(cache.load(temp / "halves.bmp", 1000), full);
+    EXPECT_EQ(cache.stats().decodes, 1u);
+    EXPECT_EQ(cache.stats().scaled, 3u);
 }
 
 struct Change {
