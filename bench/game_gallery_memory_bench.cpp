@@ -52,7 +52,8 @@ int measure_once(const char* resources, const std::string& extension) {
         game.saved_gallery_paths.push_back("res://image_packs/default/photo_" + std::to_string(i) +
                                            "." + extension);
     }
-    std::printf("after start %.0f MiB;", started);
+    std::printf("after start: peak %.0f MiB, %.0f MiB resident;", started,
+                bench::current_rss_mib());
     for (int open = 1; open <= 2; ++open) {
         const double ms = bench::time_ms([&] {
             game._on_gallery_pressed();
@@ -62,7 +63,8 @@ int measure_once(const char* resources, const std::string& extension) {
         game._close_content_menu();
         h.step_frame();
         h.step_frame();
-        std::printf(" open %d: %.0f ms, peak %.0f MiB;", open, ms, bench::peak_rss_mib());
+        std::printf(" open %d: %.0f ms, peak %.0f MiB, %.0f MiB after closing;", open, ms,
+                    bench::peak_rss_mib(), bench::current_rss_mib());
     }
     std::printf("\n");
     return 0;
