@@ -14,6 +14,11 @@ namespace {
 constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
 constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
 
+void drop_pictures(mb::Control& control) {
+    if (auto* picture = dynamic_cast<mb::TextureRect*>(&control)) picture->texture = nullptr;
+    for (const auto& child : control.children()) drop_pictures(*child);
+}
+
 }  // namespace
 
 void Main::_on_gallery_pressed() {
@@ -55,8 +60,11 @@ void Main::_add_gallery_row(const std::string& path) {
     const mb::StyleBox frame = _make_style(kThumbFill, 12, kThumbBorder, 1);
     thumb->style_normal = thumb->style_hover = thumb->style_pressed = frame;
     thumb->on_pressed = [this, path] { _show_image_preview(path); };
+    // Decoded at the size the thumbnail shows on this screen, not the picture's own.
+    const glm::vec2 box = thumb->custom_minimum_size;
+    const int side = picture_side_for(std::max(box.x, box.y), platform_.ui_scale());
     auto picture = thumb->make_child<mb::TextureRect>(
-        load_picture_texture(platform_.files(), path, kThumbnailPictureSide), "GalleryPicture");
+        load_picture_texture(picture_cache, platform_.files(), path, side), "GalleryPicture");
     picture->set_full_rect();
     picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     picture->mouse_filter = mb::MouseFilter::ignore;
@@ -81,6 +89,11 @@ void Main::_add_gallery_row(const std::string& path) {
     remove->on_pressed = [this, path] { _on_remove_gallery_image(path); };
     column->add_child(view);
     column->add_child(remove);
+}
+
+// The rows of a closed menu stay until it opens again; their pictures need not.
+void Main::_release_menu_pictures() {
+    if (content_menu_vbox) drop_pictures(*content_menu_vbox);
 }
 
 void Main::_on_remove_gallery_image(const std::string& path) {

@@ -48,8 +48,38 @@ bool is_thumbnail_name(const std::string& name) {
            name == "preview.jpg" || name == "thumbnail.jpg";
 }
 
-void add_unique(std::vector<std::string>& list, const std::string& item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+// Sorted in code-point order, each path once. Sorting the whole gathered list once keeps a
+// scan of many thousands of pictures near the cost of listing them.
+void sort_unique(std::vector<std::string>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+void append(std::vector<std::string>& list, const std::vector<std::string>& more) {
+    list.insert(list.end(), more.begin(), more.end());
+}
+
+// The picture paths below a folder, unsorted, repeats possible (sky.png beside sky.png.import).
+void gather_image_paths(const mb::FileRoots& files, const std::string& folder, int depth,
+                        std::vector<std::string>& paths) {
+    const auto entries = mb::list_folder(files.resolve(folder));
+    if (!entries) return;
+    for (const mb::FolderEntry& entry : *entries) {
+        if (!is_listed(entry)) continue;
+        if (entry.is_folder) {
+            if (lower(entry.name) == "thumbnails" || depth >= kMaxPackFolderDepth) continue;
+            gather_image_paths(files, folder + "/" + entry.name, depth + 1, paths);
+            continue;
+        }
+        std::string name = entry.name;
+        if (ends_with(name, ".import")) {
+            name.resize(name.size() - 7);
+        } else if (ends_with(name, ".remap")) {
+            name.resize(name.size() - 6);
+        }
+        if (!is_picture_name(name) || is_thumbnail_name(name)) continue;
+        paths.push_back(folder + "/" + name);
+    }
 }
 
 }  // namespace
@@ -102,27 +132,8 @@ void Main::_scan_background_images() {
 
 std::vector<std::string> Main::_collect_image_paths(const std::string& folder, int depth) const {
     std::vector<std::string> paths;
-    const auto entries = mb::list_folder(platform_.files().resolve(folder));
-    if (!entries) return paths;
-    for (const mb::FolderEntry& entry : *entries) {
-        if (!is_listed(entry)) continue;
-        if (entry.is_folder) {
-            if (lower(entry.name) == "thumbnails" || depth >= kMaxPackFolderDepth) continue;
-            for (const std::string& path :
-                 _collect_image_paths(folder + "/" + entry.name, depth + 1))
-                add_unique(paths, path);
-            continue;
-        }
-        std::string name = entry.name;
-        if (ends_with(name, ".import")) {
-            name.resize(name.size() - 7);
-        } else if (ends_with(name, ".remap")) {
-            name.resize(name.size() - 6);
-        }
-        if (!is_picture_name(name) || is_thumbnail_name(name)) continue;
-        add_unique(paths, folder + "/" + name);
-    }
-    std::sort(paths.begin(), paths.end());
+    gather_image_paths(platform_.files(), folder, depth, paths);
+    sort_unique(paths);
     return paths;
 }
 
@@ -136,8 +147,8 @@ void Main::_add_image_pack(const std::string& id, const std::string& title,
     if (ImagePack* pack = _get_pack(id)) {
         if (!title.empty()) pack->title = title;
         if (!folder.empty()) pack->folder = folder;
-        for (const std::string& path : paths) add_unique(pack->image_paths, path);
-        std::sort(pack->image_paths.begin(), pack->image_paths.end());
+        append(pack->image_paths, paths);
+        sort_unique(pack->image_paths);
         pack->active = active;
         return;
     }
@@ -148,16 +159,15 @@ void Main::_refresh_active_background_image_paths() {
     background_image_paths.clear();
     for (const ImagePack& pack : image_packs) {
         if (!pack.active) continue;
-        for (const std::string& path : pack.image_paths) add_unique(background_image_paths, path);
+        append(background_image_paths, pack.image_paths);
     }
-    std::sort(background_image_paths.begin(), background_image_paths.end());
+    sort_unique(background_image_paths);
     if (!background_image_paths.empty()) return;
     // Never a level without a picture while the default pack has some.
     if (ImagePack* fallback = _get_pack("default")) {
         fallback->active = true;
-        for (const std::string& path : fallback->image_paths)
-            add_unique(background_image_paths, path);
-        std::sort(background_image_paths.begin(), background_image_paths.end());
+        append(background_image_paths, fallback->image_paths);
+        sort_unique(background_image_paths);
     }
 }
 

@@ -1,9 +1,9 @@
 // Each level's picture, picture loading, discovery and the completion panel's picture buttons.
 
 #include <algorithm>
+#include <cmath>
 
 #include "packs/picture_textures.hpp"
-#include "platform/io/image_decode.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -13,7 +13,6 @@ void Main::_apply_level_background(int level_num) {
     if (!background_material) return;
     if (background_image_paths.empty()) {
         background_material->texture = nullptr;
-        background_texture_path.clear();
         background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
         return;
     }
@@ -22,22 +21,25 @@ void Main::_apply_level_background(int level_num) {
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
     if (auto texture = _load_texture_compat(current_level_image_path)) {
         background_material->texture = texture;
-        background_texture_path = current_level_image_path;
     }
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 
-mb::TexturePtr load_picture_texture(const mb::FileRoots& files, const std::string& path,
-                                    int max_side) {
+mb::TexturePtr load_picture_texture(mb::PictureCache& cache, const mb::FileRoots& files,
+                                    const std::string& path, int max_side) {
     if (path.empty()) return nullptr;
     const bool prefixed = path.rfind("res://", 0) == 0 || path.rfind("user://", 0) == 0;
     const std::filesystem::path file = prefixed ? files.resolve(path) : std::filesystem::path(path);
     if (file.empty()) return nullptr;
-    return mb::load_texture_file(file, max_side);
+    return cache.load(file, max_side);
 }
 
-mb::TexturePtr Main::_load_texture_compat(const std::string& path) const {
-    return load_picture_texture(platform_.files(), path, kFullPictureSide);
+int picture_side_for(float box_units, float ui_scale) {
+    return std::clamp(static_cast<int>(std::ceil(box_units * ui_scale)), 1, kFullPictureSide);
+}
+
+mb::TexturePtr Main::_load_texture_compat(const std::string& path) {
+    return load_picture_texture(picture_cache, platform_.files(), path, kFullPictureSide);
 }
 
 std::string picture_file_name(const std::string& path) {

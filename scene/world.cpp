@@ -110,14 +110,10 @@ void Main::_frame_camera_on_model() {
 
 void Main::_play_completion_reveal() {
     if (!background_material) return;
-    // The level start loaded this picture already; decoding a large one again would stall.
-    const bool loaded =
-        background_material->texture && background_texture_path == current_level_image_path;
-    if (!current_level_image_path.empty() && !loaded) {
-        if (auto texture = _load_texture_compat(current_level_image_path)) {
-            background_material->texture = texture;
-            background_texture_path = current_level_image_path;
-        }
+    // The level start decoded this picture already: the cache gives its texture back unless
+    // the file has changed since.
+    if (auto texture = _load_texture_compat(current_level_image_path)) {
+        background_material->texture = texture;
     }
     _set_background_alpha(0.0f);
     const int serial = ++reveal_serial;

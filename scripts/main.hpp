@@ -22,6 +22,7 @@
 #include "core/catalogue.hpp"
 #include "platform/app/platform.hpp"
 #include "platform/io/json_file.hpp"
+#include "platform/io/picture_cache.hpp"
 #include "platform/net/http_client.hpp"
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
@@ -257,8 +258,9 @@ class Main {
     std::string current_level_image_path;
     SavedList discovered_image_paths;
     SavedList saved_gallery_paths;
+    mb::PictureCache picture_cache;
     void _apply_level_background(int level_num);
-    mb::TexturePtr _load_texture_compat(const std::string& path) const;
+    mb::TexturePtr _load_texture_compat(const std::string& path);
     void _mark_current_image_discovered();
     void _on_save_current_image_pressed();
     void _update_save_image_button();
@@ -268,6 +270,7 @@ class Main {
     void _show_gallery_menu();
     void _add_gallery_row(const std::string& path);
     void _on_remove_gallery_image(const std::string& path);
+    void _release_menu_pictures();  // a closed menu keeps its rows, not their pictures
 
     // ---- image preview (ui/image_preview.cpp) --------------------------------------------
     mb::Label* image_preview_label = nullptr;
@@ -389,7 +392,6 @@ class Main {
     void _clear_build_nodes();
     void _stop_completion_reveal();
     int reveal_serial = 0;
-    std::string background_texture_path;  // the picture the backdrop's texture was loaded from
 
     // ---- brick meshes and ghost effects (scene/brick_visuals.cpp) ------------------------
     float ghost_pulse_time = 0.0f;

@@ -72,6 +72,7 @@ void Main::_open_content_menu(const std::string& title) {
 
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->visible = false;
+    _release_menu_pictures();
 }
 
 void Main::_add_menu_info(const std::string& text) {

@@ -45,6 +45,7 @@ void Main::_show_image_preview(const std::string& path) {
 
 void Main::_close_image_preview() {
     if (image_preview_panel) image_preview_panel->visible = false;
+    if (image_preview_texture) image_preview_texture->texture = nullptr;
 }
 
 }  // namespace marbleton

@@ -78,4 +78,13 @@ Image image_from_surface(SurfacePtr surface, int max_side) {
     return image;
 }
 
+Image scaled_image(const Image& image, int max_side) {
+    if (image.empty()) return {};
+    // The surface only borrows the pixels; every step below writes to surfaces of its own.
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()),
+                                                       image.width, image.height, 32,
+                                                       image.width * 4, SDL_PIXELFORMAT_RGBA32));
+    return image_from_surface(std::move(view), max_side);
+}
+
 }  // namespace mb

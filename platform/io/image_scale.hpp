@@ -14,4 +14,7 @@ PictureSize fitted(PictureSize size, int max_side);
 // The surface as RGBA rows, scaled down to fitted(its size, max_side); empty when SDL fails.
 Image image_from_surface(SurfacePtr surface, int max_side);
 
+// A copy of the picture scaled down the same way, for a smaller copy of one already decoded.
+Image scaled_image(const Image& image, int max_side);
+
 }  // namespace mb

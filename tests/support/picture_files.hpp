@@ -9,9 +9,10 @@
 
 namespace marbleton::testing {
 
-inline void write_picture(const std::filesystem::path& file, std::uint8_t red = 200) {
+inline void write_picture(const std::filesystem::path& file, std::uint8_t red = 200, int width = 4,
+                          int height = 4) {
     std::filesystem::create_directories(file.parent_path());
-    mb::Image image(4, 4);
+    mb::Image image(width, height);
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
         image.rgba[i] = red;
         image.rgba[i + 1] = 90;
