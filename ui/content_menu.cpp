@@ -98,6 +98,8 @@ void Main::_add_small_menu_button(mb::HBox* row, const std::string& text,
     button->size_flags_horizontal = mb::SizeFlags::expand_fill;
     button->custom_minimum_size = {0.0f, kSmallButtonMinHeight};
     button->font_size = kMenuFontSize;
+    // Three share a phone's width in the Account screen: "Sync Packs" takes two lines there.
+    button->autowrap = true;
     _style_action_button(button.get(), kSmallButtonFill, with_alpha(ACCENT, 0.45f));
     button->on_pressed = std::move(action);
 }
