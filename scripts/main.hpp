@@ -226,6 +226,7 @@ class Main {
     void _close_content_menu();
     void _add_menu_info(const std::string& text);
     std::shared_ptr<mb::HBox> _add_menu_row();
+    float _menu_list_width();  // pixels, for rows that arrange themselves by the width
     void _add_small_menu_button(mb::HBox* row, const std::string& text,
                                 std::function<void()> action);
     void _show_settings_menu();

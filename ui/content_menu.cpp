@@ -70,6 +70,13 @@ void Main::_open_content_menu(const std::string& title) {
     content_menu_panel->visible = true;
 }
 
+float Main::_menu_list_width() {
+    if (!content_menu_vbox) return 0.0f;
+    // Rows are built before the frame's layout: lay out now to learn the width.
+    platform_.ui().layout();
+    return content_menu_vbox->get_global_rect().size.x;
+}
+
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->visible = false;
 }

@@ -42,7 +42,7 @@ TrayLayout::Parts TrayLayout::arrange(const mb::Rect& rect, float scale) const {
         return parts;
     }
     const float strip = std::max(title_min.y, actions_min.y);
-    const float buttons = std::max(actions_min.x, inner.size.x * 0.5f);
+    const float buttons = std::max(actions_min.x, inner.size.x * 0.4f);
     parts.title = {inner.position, {std::max(0.0f, inner.size.x - buttons - gap_px), strip}};
     parts.actions = {{inner.end().x - buttons, inner.position.y}, {buttons, strip}};
     const float row_top = inner.position.y + strip + gap_px;

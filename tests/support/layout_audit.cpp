@@ -15,6 +15,7 @@ namespace {
 
 // Half a pixel of rounding either way.
 constexpr float kSlack = 0.5f;
+constexpr std::size_t kLongestWord = 24;
 
 bool inside(const mb::Rect& inner, const mb::Rect& outer) {
     return inner.position.x >= outer.position.x - kSlack &&
@@ -139,6 +140,7 @@ class Auditor {
         if (const auto* label = dynamic_cast<const mb::Label*>(&c)) {
             if (label->text.empty()) return;
             layout = &label->text_layout();
+            if (label->autowrap) check_whole_words(label->text, layout->pixel_size, rect, path);
         } else if (const auto* button = dynamic_cast<const mb::Button*>(&c)) {
             if (button->text.empty()) return;
             layout = &button->text_layout();
@@ -170,6 +172,23 @@ class Auditor {
             std::snprintf(text, sizeof text, ": text %.0fx%.0f does not fit %.0fx%.0f",
                           layout->size.x, layout->size.y, room.size.x, room.size.y);
             problems_.push_back(path + text);
+        }
+    }
+
+    // Wrapping breaks lines between words; a word cut in two does not fit. Longer runs without
+    // a space (addresses, server excerpts) are no words a reader expects whole on a phone.
+    void check_whole_words(const std::string& text, int pixels, const mb::Rect& rect,
+                           const std::string& path) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+            const std::string word = text.substr(start, end - start);
+            if (word.size() <= kLongestWord &&
+                tree_.font().measure(word, pixels) > rect.size.x + kSlack) {
+                problems_.push_back(path + ": the word \"" + word + "\" is cut");
+                return;
+            }
+            start = end + 1;
         }
     }
 

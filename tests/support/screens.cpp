@@ -12,8 +12,10 @@ void open_build_view(GameHarness& h, const std::string& difficulty) {
     h.choose_difficulty(difficulty);
     g._start_level(difficulty == "expert" ? 11 : 1, true);
     h.step_frame();
-    h.tap_fraction(0.5f, 0.45f);
-    h.step_frame(0.4f);
+    for (int i = 0; i < 2; ++i) {
+        h.tap_fraction(0.5f, 0.45f);
+        h.step_frame(0.4f);
+    }
     const GhostRef next = g._next_unplaced_ghost();
     if (next && (difficulty == "hard" || difficulty == "expert"))
         h.press_tray(Main::_tray_key(next->data.type, next->data.color));
@@ -50,14 +52,14 @@ std::vector<glm::ivec2> supported_window_sizes() {
 std::vector<Screen> every_screen() {
     std::vector<Screen> screens;
     for (const char* difficulty : {"easy", "medium", "hard", "expert"}) {
-        screens.push_back({std::string("build_") + difficulty,
+        screens.push_back({std::string("midbuild_") + difficulty,
                            [difficulty](GameHarness& h) { open_build_view(h, difficulty); }});
     }
     screens.push_back({"toast", [](GameHarness& h) {
                            h.game()._show_message(
                                "Tap the glowing blueprint pieces to snap bricks in place.", 0.0f);
                        }});
-    screens.push_back({"level_complete", [](GameHarness& h) {
+    screens.push_back({"level01_complete", [](GameHarness& h) {
                            h.game()._start_level(1, true);
                            h.step_frame();
                            h.play_to_completion();
@@ -71,7 +73,7 @@ std::vector<Screen> every_screen() {
                            h.press(h.game().showroom_button);
                        }});
     screens.push_back(
-        {"showroom_orbit", [](GameHarness& h) {
+        {"showroom_fire_truck", [](GameHarness& h) {
              h.game()._enter_showroom("fire_truck");
              h.platform().push_event(mb::TouchDragEvent{0, {100.0f, 400.0f}, {-60.0f, 40.0f}});
              h.step_frame();
@@ -113,6 +115,8 @@ std::vector<Screen> every_screen() {
                                if (input && input->secret) input->set_text("hunter22");
                            }
                            h.press(h.find_button("Create Account"));
+                           // The new screen keeps the list's scroll position; show it from its top.
+                           g.content_menu_scroll->set_scroll(0.0f);
                        }});
     // Each screen ends without a toast unless it is the toast's own screen.
     for (Screen& screen : screens) {
