@@ -13,6 +13,8 @@ namespace {
 
 constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
 constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
+// List width (units) from which the text fits between thumbnail and buttons.
+constexpr float kGalleryRowWideFrom = 400.0f;
 
 void drop_pictures(mb::Control& control) {
     if (auto* picture = dynamic_cast<mb::TextureRect*>(&control)) picture->texture = nullptr;
@@ -46,8 +48,27 @@ void Main::_show_gallery_menu() {
 }
 
 void Main::_add_gallery_row(const std::string& path) {
-    auto row = _add_menu_row();
-    if (!row) return;
+    if (!content_menu_vbox) return;
+    // A phone's list leaves too little width between thumbnail and buttons for a file name:
+    // there the text stands on a line of its own above them.
+    const bool narrow = _menu_list_width() < kGalleryRowWideFrom * platform_.ui().scale();
+    mb::Control* holder = content_menu_vbox;
+    if (narrow) {
+        auto entry = content_menu_vbox->make_child<mb::VBox>("GalleryEntry");
+        entry->gap = 6.0f;
+        entry->mouse_filter = mb::MouseFilter::pass;
+        holder = entry.get();
+    }
+    auto label = std::make_shared<mb::Label>(
+        picture_file_name(path) + "\nTap thumbnail or View to enlarge.", "GalleryLabel");
+    label->size_flags_horizontal = mb::SizeFlags::expand_fill;
+    label->autowrap = true;
+    label->font_size = 16.0f;
+    label->font_color = TEXT_PRIMARY;
+    if (narrow) holder->add_child(label);
+
+    auto row = holder->make_child<mb::HBox>("MenuRow");
+    row->mouse_filter = mb::MouseFilter::pass;
     row->gap = 10.0f;
     row->custom_minimum_size.y = 118.0f;
 
@@ -69,12 +90,7 @@ void Main::_add_gallery_row(const std::string& path) {
     picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     picture->mouse_filter = mb::MouseFilter::ignore;
 
-    auto label = row->make_child<mb::Label>(
-        picture_file_name(path) + "\nTap thumbnail or View to enlarge.", "GalleryLabel");
-    label->size_flags_horizontal = mb::SizeFlags::expand_fill;
-    label->autowrap = true;
-    label->font_size = 16.0f;
-    label->font_color = TEXT_PRIMARY;
+    if (!narrow) row->add_child(label);
 
     auto column = row->make_child<mb::VBox>("GalleryButtons");
     column->gap = 6.0f;

@@ -120,6 +120,9 @@ class Main {
     void on_frame(float delta);
     void on_input(const mb::InputEvent& event);
     bool _is_ui_blocking(glm::vec2 screen_pos) const;
+    // Desktop keys (scripts/desktop_keys.cpp): F11 and Alt+Enter toggle fullscreen, Esc backs
+    // out of the preview, then the open menu, then the showroom. True when the key was one.
+    bool _handle_desktop_key(const mb::KeyEvent& key);
     bool _begin_build_action();
     void _end_build_action();
     void _unlock_build_action();
@@ -224,6 +227,7 @@ class Main {
     void _close_content_menu();
     void _add_menu_info(const std::string& text);
     std::shared_ptr<mb::HBox> _add_menu_row();
+    float _menu_list_width();  // pixels, for rows that arrange themselves by the width
     void _add_small_menu_button(mb::HBox* row, const std::string& text,
                                 std::function<void()> action);
     void _show_settings_menu();
@@ -417,7 +421,7 @@ class Main {
     mb::Button* undo_button = nullptr;
     mb::ScrollArea* tray_scroll = nullptr;
     mb::HBox* tray_row = nullptr;
-    mb::HBox* bottom_bar = nullptr;
+    mb::FlowGrid* bottom_bar = nullptr;
     mb::Button* previous_button = nullptr;
     mb::Button* restart_button = nullptr;
     mb::Button* next_button = nullptr;
@@ -439,6 +443,7 @@ class Main {
     void _build_ui();
     void _build_tray_panel(mb::Control* root);
     void _build_bottom_bar(mb::Control* root);
+    void _bind_overlay_bands();  // ui/overlay_bands.cpp
     void _build_complete_panel();
     void _build_showroom_back_panel();
     void _update_ui();

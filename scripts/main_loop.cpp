@@ -29,6 +29,8 @@ void Main::on_frame(float delta) {
 }
 
 void Main::on_input(const mb::InputEvent& event) {
+    if (const auto* key = std::get_if<mb::KeyEvent>(&event); key && _handle_desktop_key(*key))
+        return;
     if (_handle_zoom_input(event)) return;  // a wheel or a pinch only ever zooms
     if (showroom_mode) {
         _handle_showroom_input(event);

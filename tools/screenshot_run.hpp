@@ -1,17 +1,19 @@
 #pragma once
-// What the screenshot tools share: their command line (output folder, window size) and writing
-// a captured frame as a PNG.
+// What the screenshot tools share: their command line (output folder, window size), writing
+// a captured frame as a PNG, and picturing the screens of the shared screen list.
 //
 //   <tool> [output folder] [width height ...]   (default docs/screenshots, 540 960)
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/io/png_save.hpp"
 #include "tests/support/game_harness.hpp"
+#include "tests/support/screens.hpp"
 
 namespace marbleton::tools {
 
@@ -37,6 +39,31 @@ inline bool save_frame(const std::optional<mb::Image>& frame, const std::filesys
     }
     std::printf("wrote %s\n", path.c_str());
     return true;
+}
+
+// Lets the pop-in and the picture reveal finish, then captures the frame.
+inline std::optional<mb::Image> settle_and_capture(testing::GameHarness& harness) {
+    testing::settle(harness, 100);
+    return harness.step_frame(1.0f / 60.0f, true);
+}
+
+// Each screen of the shared list that `wanted` names, opened on a fresh game and written as
+// <screen><suffix>.png.
+inline bool shoot_screens(const ScreenshotRun& run,
+                          const std::function<bool(const std::string&)>& wanted) {
+    bool ok = true;
+    for (const testing::Screen& screen : testing::every_screen()) {
+        if (!wanted(screen.name)) continue;
+        testing::GameHarness harness(run.options);
+        screen.open(harness);
+        ok &=
+            save_frame(settle_and_capture(harness), run.out / (screen.name + run.suffix + ".png"));
+    }
+    return ok;
+}
+
+inline bool is_account_screen(const std::string& name) {
+    return name.starts_with("menu_account") || name.starts_with("menu_create_account");
 }
 
 }  // namespace marbleton::tools

@@ -16,19 +16,19 @@ void Main::_build_complete_panel() {
 
     auto stack = panel->make_child<mb::VBox>("CompleteStack");
     stack->set_full_rect();
-    stack->set_offsets(18.0f, 16.0f, -18.0f, -16.0f);
-    stack->gap = 10.0f;
+    stack->set_offsets(16.0f, 10.0f, -16.0f, -10.0f);
+    stack->gap = 6.0f;
     stack->mouse_filter = mb::MouseFilter::ignore;
 
     auto title = stack->make_child<mb::Label>("", "CompleteTitle");
-    title->font_size = 28.0f;
+    title->font_size = 24.0f;
     title->font_color = mb::lightened(ACCENT, 0.15f);
     title->horizontal_alignment = mb::HAlign::center;
     title->mouse_filter = mb::MouseFilter::ignore;
     complete_title_label = title.get();
 
     auto body = stack->make_child<mb::Label>("", "CompleteBody");
-    body->font_size = 17.0f;
+    body->font_size = 15.0f;
     body->font_color = TEXT_PRIMARY;
     body->horizontal_alignment = mb::HAlign::center;
     body->autowrap = true;
@@ -39,6 +39,7 @@ void Main::_build_complete_panel() {
     auto row = stack->make_child<mb::HBox>("CompleteButtons");
     row->gap = 8.0f;
     row->mouse_filter = mb::MouseFilter::ignore;
+    // Three buttons share a phone's width: their two-word texts may take two lines.
     auto view = _make_button("View Image");
     _style_action_button(view.get(), ACTION_BLUE_FILL, ACTION_BLUE_BORDER);
     auto save = _make_button("Save Image");
@@ -47,7 +48,13 @@ void Main::_build_complete_panel() {
     view->on_pressed = [this] { _on_view_current_image_pressed(); };
     save->on_pressed = [this] { _on_save_current_image_pressed(); };
     next->on_pressed = [this] { _on_next_pressed(); };
-    for (const auto& button : {view, save, next}) row->add_child(button);
+    view->name = "ViewImageButton";
+    save->name = "SaveImageButton";
+    next->name = "NextBuildButton";
+    for (const auto& button : {view, save, next}) {
+        button->autowrap = true;
+        row->add_child(button);
+    }
     view_image_button = view.get();
     save_image_button = save.get();
     next_build_button = next.get();
@@ -61,6 +68,7 @@ void Main::_build_showroom_back_panel() {
     panel->visible = false;
     showroom_back_panel = panel.get();
     auto back = _make_button("Back to Build");
+    back->name = "BackToBuildButton";
     back->set_full_rect();
     back->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     back->on_pressed = [this] { _exit_showroom(); };

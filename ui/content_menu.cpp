@@ -70,6 +70,13 @@ void Main::_open_content_menu(const std::string& title) {
     content_menu_panel->visible = true;
 }
 
+float Main::_menu_list_width() {
+    if (!content_menu_vbox) return 0.0f;
+    // Rows are built before the frame's layout: lay out now to learn the width.
+    platform_.ui().layout();
+    return content_menu_vbox->get_global_rect().size.x;
+}
+
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->visible = false;
     _release_menu_pictures();
@@ -99,6 +106,8 @@ void Main::_add_small_menu_button(mb::HBox* row, const std::string& text,
     button->size_flags_horizontal = mb::SizeFlags::expand_fill;
     button->custom_minimum_size = {0.0f, kSmallButtonMinHeight};
     button->font_size = kMenuFontSize;
+    // Three share a phone's width in the Account screen: "Sync Packs" takes two lines there.
+    button->autowrap = true;
     _style_action_button(button.get(), kSmallButtonFill, with_alpha(ACCENT, 0.45f));
     button->on_pressed = std::move(action);
 }

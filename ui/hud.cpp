@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "scripts/main.hpp"
+#include "ui/overlay_layout.hpp"
 #include "ui/palette.hpp"
+#include "ui/tray_layout.hpp"
 
 namespace marbleton {
 namespace {
@@ -34,6 +36,13 @@ mb::Panel* add_panel(mb::Control* parent, const std::string& name, glm::vec4 ban
     return panel;
 }
 
+// The HUD's fonts stay at or above 14 units, so that no text is smaller than 14 pixels on the
+// smallest phone (the scale never goes below one pixel per unit).
+constexpr float kHudTitleFontSize = 20.0f;
+constexpr float kHudLineFontSize = 14.0f;
+constexpr float kTouchTarget = 44.0f;
+constexpr float kBarButtonHeight = 48.0f;
+
 std::string format_int(const char* format, int a) {
     char text[128];
     std::snprintf(text, sizeof text, format, a);
@@ -44,9 +53,8 @@ std::string format_int(const char* format, int a) {
 
 void Main::_build_ui() {
     mb::Control& overlay = platform_.ui().root();
-    auto* root = add<mb::Control>(&overlay, "RootControl");
+    auto* root = add<OverlayRoot>(&overlay);
     root->set_full_rect();
-    root->mouse_filter = mb::MouseFilter::pass;
     ui_root = root;
 
     // HUD: title, step line and tagline; presses fall through to the 3D view.
@@ -54,13 +62,16 @@ void Main::_build_ui() {
                           _make_style(BG_DARK, 18, ACCENT, 2), mb::MouseFilter::pass);
     auto* hud_stack = add<mb::VBox>(hud_panel, "HudStack");
     hud_stack->set_full_rect();
-    hud_stack->set_offsets(10.0f, 6.0f, -10.0f, -6.0f);
-    hud_stack->gap = 2.0f;
+    hud_stack->set_offsets(10.0f, 4.0f, -10.0f, -4.0f);
+    hud_stack->gap = 1.0f;
     hud_stack->alignment = mb::BoxAlign::center;
     hud_stack->mouse_filter = mb::MouseFilter::ignore;
-    title_label = add_label(hud_stack, QL_APP_LABEL, 24.0f, TEXT_PRIMARY, "TitleLabel");
-    step_label = add_label(hud_stack, "", 15.0f, TEXT_SECONDARY, "StepLabel");
-    tagline_label = add_label(hud_stack, "Snap it together.", 15.0f, TEXT_PRIMARY, "TaglineLabel");
+    title_label = add_label(hud_stack, QL_APP_LABEL, kHudTitleFontSize, TEXT_PRIMARY, "TitleLabel");
+    step_label = add_label(hud_stack, "", kHudLineFontSize, TEXT_SECONDARY, "StepLabel");
+    tagline_label =
+        add_label(hud_stack, "Snap it together.", kHudLineFontSize, TEXT_PRIMARY, "TaglineLabel");
+    // A long model title or score line wraps rather than leave the HUD.
+    for (mb::Label* label : {title_label, step_label, tagline_label}) label->autowrap = true;
 
     _build_tray_panel(root);
     _build_bottom_bar(root);
@@ -74,66 +85,76 @@ void Main::_build_ui() {
     message_panel = add_panel(root, "Message", {0.06f, 0.118f, 0.94f, 0.155f},
                               _make_style(BG_MID, 12, ACCENT, 1), mb::MouseFilter::pass);
     message_panel->visible = false;
-    message_label = add_label(message_panel, "", 15.0f, TEXT_PRIMARY, "MessageLabel");
+    message_label = add_label(message_panel, "", kHudLineFontSize, TEXT_PRIMARY, "MessageLabel");
     message_label->set_full_rect();
-    message_label->set_offsets(8.0f, 0.0f, -8.0f, 0.0f);
+    message_label->set_offsets(10.0f, 3.0f, -10.0f, -3.0f);
+    // A long message takes a second line on a narrow phone; the toast grows to hold it.
+    message_label->autowrap = true;
+
+    _bind_overlay_bands();
 }
 
 void Main::_build_tray_panel(mb::Control* root) {
     tray_panel = add_panel(root, "TrayPanel", {0.03f, 0.72f, 0.97f, 0.84f},
                            _make_style(BG_MID, 16, ACCENT, 1), mb::MouseFilter::stop);
+    auto* layout = add<TrayLayout>(tray_panel);
+    layout->set_full_rect();
 
-    // Top strip: the title on the left half, Quick Snap and Undo on the right.
-    tray_title_label = add_label(tray_panel, "Blueprint Tray", 15.0f, TEXT_PRIMARY, "TrayTitle");
+    // The title beside (or, in a wide tray, above) Quick Snap and Undo.
+    tray_title_label =
+        add_label(layout, "Blueprint Tray", kHudLineFontSize, TEXT_PRIMARY, "TrayTitle");
     tray_title_label->horizontal_alignment = mb::HAlign::left;
-    tray_title_label->set_anchors(0.0f, 0.0f, 0.5f, 0.33f);
-    tray_title_label->set_offsets(12.0f, 4.0f, 0.0f, 0.0f);
+    tray_title_label->autowrap = true;
 
-    auto* actions = add<mb::HBox>(tray_panel, "TrayActions");
-    actions->set_anchors(0.5f, 0.0f, 1.0f, 0.33f);
-    actions->set_offsets(0.0f, 5.0f, -8.0f, 0.0f);
+    auto* actions = add<mb::HBox>(layout, "TrayActions");
     actions->gap = 6.0f;
     actions->mouse_filter = mb::MouseFilter::ignore;
     quick_snap_button = add<mb::Button>(actions, "Quick Snap", "QuickSnapButton");
     undo_button = add<mb::Button>(actions, "Undo", "UndoButton");
     for (mb::Button* button : {quick_snap_button, undo_button}) {
         button->size_flags_horizontal = mb::SizeFlags::expand_fill;
-        button->font_size = 14.0f;
-        button->content_margin = {6.0f, 2.0f};
+        button->custom_minimum_size = {kTouchTarget, kTouchTarget};
+        button->font_size = kHudLineFontSize;
+        button->content_margin = {6.0f, 4.0f};
     }
     _style_action_button(quick_snap_button, ACTION_BLUE_FILL, ACTION_BLUE_BORDER);
     _style_action_button(undo_button, ACTION_BROWN_FILL, ACTION_ORANGE_BORDER);
     quick_snap_button->on_pressed = [this] { _on_quick_snap_pressed(); };
     undo_button->on_pressed = [this] { _on_undo_pressed(); };
 
-    tray_scroll = add<mb::ScrollArea>(tray_panel, mb::ScrollAxis::horizontal, "TrayScroll");
-    tray_scroll->set_anchors(0.0f, 1.0f / 3.0f, 1.0f, 1.0f);
-    tray_scroll->set_offsets(8.0f, 2.0f, -8.0f, -6.0f);
+    tray_scroll = add<mb::ScrollArea>(layout, mb::ScrollAxis::horizontal, "TrayScroll");
     tray_row = add<mb::HBox>(tray_scroll, "TrayRow");
     tray_row->gap = 8.0f;
+    layout->title = tray_title_label->weak_from_this();
+    layout->actions = actions->weak_from_this();
+    layout->pieces = tray_scroll->weak_from_this();
 }
 
 void Main::_build_bottom_bar(mb::Control* root) {
-    bottom_bar = add<mb::HBox>(root, "BottomBar");
+    // Seven buttons in one row where the width allows it, else in two rows (four and three):
+    // on a phone no font that can still be read fits "Showroom" into a seventh of the width.
+    bottom_bar = add<mb::FlowGrid>(root, "BottomBar");
     bottom_bar->set_anchors(0.02f, 0.855f, 0.98f, 0.985f);
     bottom_bar->gap = 6.0f;
-    bottom_bar->mouse_filter = mb::MouseFilter::ignore;
     struct Entry {
         const char* text;
+        const char* name;
         mb::Button** field;
     };
-    const Entry entries[] = {{"Prev", &previous_button},  {"Restart", &restart_button},
-                             {"Next", &next_button},      {"Showroom", &showroom_button},
-                             {"Packs", &packs_button},    {"Gallery", &gallery_button},
-                             {"Account", &account_button}};
+    const Entry entries[] = {{"Prev", "PrevButton", &previous_button},
+                             {"Restart", "RestartButton", &restart_button},
+                             {"Next", "NextButton", &next_button},
+                             {"Showroom", "ShowroomButton", &showroom_button},
+                             {"Packs", "PacksButton", &packs_button},
+                             {"Gallery", "GalleryButton", &gallery_button},
+                             {"Account", "AccountButton", &account_button}};
     for (const Entry& entry : entries) {
         auto button = _make_button(entry.text);
-        // Seven buttons share a phone's width: a smaller face keeps every word whole.
-        button->font_size = 13.0f;
+        button->name = entry.name;
+        button->font_size = kHudLineFontSize;
         button->content_margin = {2.0f, 4.0f};
-        button->clip_text = true;
-        // A comfortable touch target, centred in the bar rather than stretched to its height.
-        button->custom_minimum_size.y = 60.0f;
+        // A comfortable touch target, centred in its row rather than stretched to its height.
+        button->custom_minimum_size.y = kBarButtonHeight;
         button->size_flags_vertical = mb::SizeFlags::shrink_center;
         bottom_bar->add_child(button);
         *entry.field = button.get();

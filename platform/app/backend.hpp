@@ -27,6 +27,10 @@ class Backend {
     // Text input events (and the on-screen keyboard where there is one) on or off; the
     // platform turns it on only while a text input has focus.
     virtual void set_text_input(bool /*on*/) {}
+    // Borderless fullscreen on the window's display (the desktop's mode, no mode switch);
+    // false when the window system refuses.
+    virtual bool fullscreen() const { return false; }
+    virtual bool set_fullscreen(bool /*on*/) { return false; }
     virtual double seconds_now() const = 0;  // for frame deltas
 };
 
@@ -34,18 +38,30 @@ class Backend {
 class HeadlessBackend final : public Backend {
   public:
     explicit HeadlessBackend(glm::ivec2 size) : size_(size) {}
-    bool poll_events(std::vector<InputEvent>&) override { return true; }
+    bool poll_events(std::vector<InputEvent>&) override { return !close_requested_; }
     glm::ivec2 viewport_size() const override { return size_; }
+    float pixel_density() const override { return density_; }
     std::optional<Image> present(const Scene&, const DrawList&, bool) override { return {}; }
     double seconds_now() const override { return 0.0; }
     void set_text_input(bool on) override { text_input_ = on; }
+    bool fullscreen() const override { return fullscreen_; }
+    bool set_fullscreen(bool on) override {
+        fullscreen_ = on;
+        return true;
+    }
+    // As if the user closed the window: the next poll reports it.
+    void request_close() { close_requested_ = true; }
     void resize(glm::ivec2 size) { size_ = size; }
+    void set_pixel_density(float density) { density_ = density; }
     // What the platform last asked for: whether a real device would show its keyboard.
     bool text_input_on() const { return text_input_; }
 
   private:
     glm::ivec2 size_;
+    float density_ = 1.0f;
     bool text_input_ = false;
+    bool fullscreen_ = false;
+    bool close_requested_ = false;
 };
 
 }  // namespace mb

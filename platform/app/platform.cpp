@@ -51,7 +51,11 @@ glm::vec2 Platform::viewport_size() const {
 }
 
 float Platform::ui_scale() const {
-    return UiTree::scale_for_viewport(viewport_size());
+    return UiTree::scale_for_viewport(viewport_size(), backend_->pixel_density());
+}
+
+void Platform::toggle_fullscreen() {
+    backend_->set_fullscreen(!backend_->fullscreen());
 }
 
 void Platform::sync_viewport() {

@@ -54,6 +54,9 @@ class Platform {
 
     glm::vec2 viewport_size() const;
     float ui_scale() const;  // pixels per UI unit
+    // Between a window and borderless fullscreen; the UI follows the new size next frame.
+    void toggle_fullscreen();
+    bool fullscreen() const { return backend_->fullscreen(); }
 
     void start(GameHooks hooks);
     // Runs one frame of the loop; with capture, returns the rendered pixels (drawing backends).

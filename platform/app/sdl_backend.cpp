@@ -32,6 +32,8 @@ Key translate_key(SDL_Keycode code) {
             return Key::escape;
         case SDLK_TAB:
             return Key::tab;
+        case SDLK_F11:
+            return Key::f11;
         default:
             return Key::unknown;
     }
@@ -43,6 +45,8 @@ KeyEvent translate_key_event(const SDL_KeyboardEvent& key) {
     k.pressed = key.type == SDL_KEYDOWN;
     const bool command = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     k.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    k.alt = (key.keysym.mod & KMOD_ALT) != 0;
+    k.repeat = key.repeat != 0;
     const SDL_Keycode code = key.keysym.sym;
     if ((command && code == SDLK_v) || (k.shift && code == SDLK_INSERT)) {
         k.key = Key::paste;
@@ -189,6 +193,15 @@ std::optional<Image> SdlBackend::present(const Scene& scene, const DrawList& ui,
 
 const RenderStats* SdlBackend::render_stats() const {
     return &renderer_->stats();
+}
+
+bool SdlBackend::fullscreen() const {
+    return (SDL_GetWindowFlags(window_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool SdlBackend::set_fullscreen(bool on) {
+    return SDL_SetWindowFullscreen(window_.window(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
 void SdlBackend::set_text_input(bool on) {

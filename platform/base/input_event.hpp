@@ -52,8 +52,8 @@ struct PinchEvent {
     float scale = 1.0f;
 };
 
-// Editing keys as text inputs need them. Shortcuts arrive already resolved: paste is Ctrl+V
-// (or Shift+Insert) with the clipboard's text, select_all is Ctrl+A.
+// Editing keys as text inputs need them, and F11 for the window. Shortcuts arrive already
+// resolved: paste is Ctrl+V (or Shift+Insert) with the clipboard's text, select_all is Ctrl+A.
 enum class Key {
     unknown,
     backspace,
@@ -66,7 +66,8 @@ enum class Key {
     escape,
     tab,
     paste,
-    select_all
+    select_all,
+    f11
 };
 
 struct KeyEvent {
@@ -74,6 +75,8 @@ struct KeyEvent {
     bool pressed = false;
     std::string text;    // the clipboard's text, for Key::paste
     bool shift = false;  // held: Tab goes backward, caret moves extend the selection
+    bool alt = false;
+    bool repeat = false;  // sent again while the key is held
 };
 
 struct TextInputEvent {

@@ -2,6 +2,10 @@
 
 #include "platform/ui/button.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 namespace mb {
 
 StyleBox Button::default_normal_style() {
@@ -53,17 +57,43 @@ const glm::vec4& Button::current_font_color() const {
     return disabled ? font_color_disabled : font_color;
 }
 
+float Button::wrap_width(float scale) const {
+    // Before the first placement the width is unknown; measure unwrapped until then.
+    if (!autowrap) return 0.0f;
+    return std::max(0.0f, get_global_rect().size.x - 2.0f * content_margin.x * scale);
+}
+
 glm::vec2 Button::content_minimum_size(LayoutContext& ctx) {
     const glm::vec2 margins = content_margin * (2.0f * ctx.scale);
-    const TextLayout& layout = cache_.get(ctx.font, text, ctx.font_pixels(font_size), 0.0f);
-    return {margins.x + (clip_text ? 0.0f : layout.size.x), margins.y + layout.size.y};
+    const int pixels = ctx.font_pixels(font_size);
+    wrapped_at_ = wrap_width(ctx.scale);
+    const TextLayout& layout = cache_.get(ctx.font, text, pixels, wrapped_at_);
+    float width = clip_text ? 0.0f : layout.size.x;
+    if (autowrap && !clip_text) {
+        width = 0.0f;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+            width = std::max(
+                width, ctx.font.measure(std::string_view(text).substr(start, end - start), pixels));
+            start = end + 1;
+        }
+    }
+    return {margins.x + width, margins.y + layout.size.y};
+}
+
+void Button::layout_children(LayoutContext& ctx) {
+    // The height needed depends on the width just given: measure again if it changed.
+    if (autowrap && std::abs(wrap_width(ctx.scale) - wrapped_at_) > 0.5f) ctx.relayout = true;
+    Control::layout_children(ctx);
 }
 
 void Button::draw_self(DrawContext& ctx) {
     const Rect& rect = get_global_rect();
     draw_style_box(current_style(), rect, ctx.scale, ctx.out);
     if (text.empty()) return;
-    const TextLayout& layout = cache_.get(ctx.font, text, ctx.font_pixels(font_size), 0.0f);
+    const TextLayout& layout =
+        cache_.get(ctx.font, text, ctx.font_pixels(font_size), wrap_width(ctx.scale));
     const glm::vec2 margin = content_margin * ctx.scale;
     const Rect box = rect.inset(margin.x, margin.y, margin.x, margin.y);
     if (clip_text) ctx.out.add(DrawClipPush{rect.position, rect.size});

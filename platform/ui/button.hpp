@@ -31,6 +31,9 @@ class Button : public Control {
     glm::vec2 content_margin{10.0f, 6.0f};  // units on each side of the text
     bool disabled = false;
     bool clip_text = false;  // text does not widen the button and is cut at its edges
+    // The text wraps at spaces to the button's width; its widest word sets the minimum width
+    // and the lines the minimum height.
+    bool autowrap = false;
     std::function<void()> on_pressed;
 
     // Runs on_pressed as a completed press would; false (and nothing runs) when disabled.
@@ -39,6 +42,8 @@ class Button : public Control {
     bool is_hovered() const { return hovered_; }
     const StyleBox& current_style() const;
     const glm::vec4& current_font_color() const;
+    // The text's lines as of the last layout.
+    const TextLayout& text_layout() const { return cache_.layout(); }
 
     static StyleBox default_normal_style();
     static StyleBox default_hover_style();
@@ -49,6 +54,7 @@ class Button : public Control {
 
   protected:
     glm::vec2 content_minimum_size(LayoutContext& ctx) override;
+    void layout_children(LayoutContext& ctx) override;
     void draw_self(DrawContext& ctx) override;
     void pointer_pressed(glm::vec2 position) override;
     void pointer_moved(glm::vec2 position) override;
@@ -57,7 +63,10 @@ class Button : public Control {
     void hover_changed(bool hovered) override;
 
   private:
+    float wrap_width(float scale) const;
+
     CachedTextLayout cache_;
+    float wrapped_at_ = 0.0f;
     bool pressed_ = false;
     bool pointer_inside_ = false;
     bool hovered_ = false;

@@ -125,8 +125,30 @@ bool Control::is_visible_in_tree() const {
     return true;
 }
 
-glm::vec2 Control::content_minimum_size(LayoutContext& /*ctx*/) {
-    return glm::vec2(0.0f);
+glm::vec2 Control::content_minimum_size(LayoutContext& ctx) {
+    return anchored_children_minimum(ctx.scale);
+}
+
+glm::vec2 Control::anchored_children_minimum(float scale) const {
+    glm::vec2 need(0.0f);
+    for (const auto& child : children_) {
+        if (!child->takes_part_in_layout()) continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float a0 = child->anchors[axis];
+            const float a1 = child->anchors[axis + 2];
+            const float o0 = child->offsets[axis] * scale;
+            const float o1 = child->offsets[axis + 2] * scale;
+            const float min = child->minimum_size_[axis];
+            float& size = need[axis];
+            // Room between the anchors for the child's minimum.
+            if (a1 > a0) size = std::max(size, (min + o0 - o1) / (a1 - a0));
+            // Its start not before ours, its end not after ours.
+            if (a0 > 0.0f && o0 < 0.0f) size = std::max(size, -o0 / a0);
+            if (a0 < 1.0f) size = std::max(size, (o0 + min) / (1.0f - a0));
+            if (a1 < 1.0f) size = std::max(size, o1 / (1.0f - a1));
+        }
+    }
+    return need;
 }
 
 void Control::layout_children(LayoutContext& ctx) {

@@ -5,7 +5,9 @@
 //   in the reverse order. Game code keeps Handles (weak), never owning pointers.
 // - Placement: inside a plain control, a child's edges are its anchors (fractions of the
 //   parent's rect) plus offsets in UI units, grown to the child's minimum size toward the
-//   right and bottom. Boxes and scroll areas place their children themselves.
+//   right and bottom. A plain control's own minimum size is the smallest in which every
+//   anchored child gets its minimum between its anchors and stays inside, so a panel grows
+//   with what it holds. Boxes and scroll areas place their children themselves.
 // - Sizes, offsets, font sizes and style lengths are UI units; the tree's scale turns them
 //   into pixels. Rects are pixels, valid after UiTree::layout().
 // - queue_free hides a control at once and detaches it when the tree's FreeQueue flushes.
@@ -119,8 +121,10 @@ class Control : public std::enable_shared_from_this<Control> {
     glm::vec2 get_combined_minimum_size() const { return minimum_size_; }
 
   protected:
-    // Minimum size of the content in pixels (custom_minimum_size is applied on top).
+    // Minimum size of the content in pixels (custom_minimum_size is applied on top); by
+    // default what the anchored children need.
     virtual glm::vec2 content_minimum_size(LayoutContext& ctx);
+    glm::vec2 anchored_children_minimum(float scale) const;
     // Places the children inside rect_; the default places them by their anchors.
     virtual void layout_children(LayoutContext& ctx);
     virtual void draw_self(DrawContext& ctx);

@@ -5,6 +5,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/color_rect.hpp"
 #include "platform/ui/control.hpp"
+#include "platform/ui/flow_grid.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/line_edit.hpp"
 #include "platform/ui/panel.hpp"

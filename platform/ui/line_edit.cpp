@@ -197,15 +197,31 @@ Rect LineEdit::content_rect(float scale) const {
     return get_global_rect().inset(margin.x, margin.y, margin.x, margin.y);
 }
 
+float LineEdit::placeholder_wrap_width(float scale) const {
+    // Before the first placement the width is unknown; measure unwrapped until then.
+    return std::max(0.0f, content_rect(scale).size.x);
+}
+
 glm::vec2 LineEdit::content_minimum_size(LayoutContext& ctx) {
     const int px = ctx.font_pixels(font_size);
     const glm::vec2 margins = content_margin * (2.0f * ctx.scale);
-    return {margins.x + kMinimumWidthInEms * static_cast<float>(px),
-            margins.y + ctx.font.metrics(px).line_height};
+    float height = ctx.font.metrics(px).line_height;
+    placeholder_wrapped_at_ = placeholder_wrap_width(ctx.scale);
+    if (text_.empty() && !placeholder.empty()) {
+        const TextLayout& wrapped =
+            placeholder_layout_.get(ctx.font, placeholder, px, placeholder_wrapped_at_);
+        height = std::max(height, wrapped.size.y);
+    }
+    return {margins.x + kMinimumWidthInEms * static_cast<float>(px), margins.y + height};
 }
 
 void LineEdit::layout_children(LayoutContext& ctx) {
     laid_out_scale_ = ctx.scale;
+    // A placeholder wider than the input wraps, and its height depends on the width given.
+    if (text_.empty() && !placeholder.empty() &&
+        std::abs(placeholder_wrap_width(ctx.scale) - placeholder_wrapped_at_) > 0.5f) {
+        ctx.relayout = true;
+    }
     const int px = ctx.font_pixels(font_size);
     const std::string shown = display_text();
     caret_x_.assign(1, 0.0f);
@@ -250,7 +266,10 @@ void LineEdit::draw_self(DrawContext& ctx) {
     }
     if (text_.empty()) {
         if (!placeholder.empty()) {
-            emit_text_line(ctx.font, placeholder, px, start, placeholder_color, ctx.out);
+            const TextLayout& wrapped = placeholder_layout_.get(ctx.font, placeholder, px,
+                                                                placeholder_wrap_width(ctx.scale));
+            emit_text(ctx.font, wrapped, content, HAlign::left, VAlign::center, placeholder_color,
+                      ctx.out);
         }
     } else {
         emit_text_line(ctx.font, display_text(), px, start, font_color, ctx.out);

@@ -10,7 +10,8 @@
 // cut to max_length. Backspace and Delete remove the selection when there is one, else one
 // code point. Ctrl+A selects everything; Left/Right/Home/End move the caret and, with Shift,
 // extend the selection. In secret mode one '•' is shown per code point, and the caret and the
-// selection are placed on the bullets. The placeholder shows, dimmer, while the text is empty.
+// selection are placed on the bullets. The placeholder shows, dimmer, while the text is empty;
+// one too long for a line wraps, and the input is then as tall as its lines.
 // on_text_changed fires after each edit by the user (not for set_text); on_submitted fires
 // on Enter.
 
@@ -22,6 +23,7 @@
 
 #include "platform/ui/control.hpp"
 #include "platform/ui/style_box.hpp"
+#include "platform/ui/text_layout.hpp"
 
 namespace mb {
 
@@ -72,6 +74,7 @@ class LineEdit : public Control {
 
   private:
     Rect content_rect(float scale) const;
+    float placeholder_wrap_width(float scale) const;
     float caret_x(std::size_t index) const;
     void move_caret(std::size_t index, bool extend);
     void erase(std::size_t from, std::size_t to);  // code points
@@ -85,6 +88,9 @@ class LineEdit : public Control {
     std::vector<float> caret_x_;  // x of each caret position from the text's start, pixels
     float scroll_x_ = 0.0f;       // keeps the caret in view
     float laid_out_scale_ = 1.0f;
+    // A placeholder too long for one line wraps; the input grows to show all of it.
+    CachedTextLayout placeholder_layout_;
+    float placeholder_wrapped_at_ = 0.0f;
 };
 
 }  // namespace mb

@@ -15,12 +15,15 @@ namespace {
 // of width-dependent heights the game builds.
 constexpr int kMaxLayoutPasses = 4;
 
+// The short side, in points, that one unit per point is designed for; landscape windows of
+// 4:3 and wider use a reference this much longer.
+constexpr float kPortraitReference = 540.0f;
+constexpr float kLandscapeStretch = 4.0f / 3.0f;
+
 }  // namespace
 
 UiTree::UiTree(FreeQueue* free_queue, std::string font_path)
-    : font_(std::move(font_path)),
-      root_(std::make_shared<Control>("RootControl")),
-      free_queue_(free_queue) {
+    : font_(std::move(font_path)), root_(std::make_shared<Control>("UI")), free_queue_(free_queue) {
     root_->mouse_filter = MouseFilter::pass;
     root_->set_tree(this);
 }
@@ -30,10 +33,13 @@ UiTree::~UiTree() {
     root_->set_tree(nullptr);
 }
 
-float UiTree::scale_for_viewport(glm::vec2 pixels, glm::vec2 reference) {
-    if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
-    const float scale = std::min(pixels.x / reference.x, pixels.y / reference.y);
-    return scale > 0.0f ? scale : 1.0f;
+float UiTree::scale_for_viewport(glm::vec2 pixels, float density) {
+    if (!(density > 0.0f)) density = 1.0f;
+    if (!(pixels.x > 0.0f) || !(pixels.y > 0.0f)) return density;
+    const glm::vec2 points = pixels / density;
+    const float reference =
+        kPortraitReference * std::clamp(points.x / points.y, 1.0f, kLandscapeStretch);
+    return density * std::max(1.0f, std::min(points.x, points.y) / reference);
 }
 
 void UiTree::layout() {

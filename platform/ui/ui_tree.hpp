@@ -1,5 +1,5 @@
 #pragma once
-// The 2D overlay: owns the root control (which fills the viewport), the font and the
+// The 2D overlay: owns the root control ("UI", which fills the viewport), the font and the
 // input routing. The app sets the viewport size and the scale (pixels per UI unit, see
 // scale_for_viewport), gives the FreeQueue that it flushes at the end of the frame, hands
 // every input event to dispatch() first and the events it returns false for to the game,
@@ -19,6 +19,7 @@
 //   control or a scroll area is consumed like the wheel.
 // - Keys and text go to the focused text input; a press anywhere else, Escape, or hiding or
 //   removing the input removes its focus. Tab and Shift+Tab move it along the tree order.
+//   F11 and Alt+Enter (the window's shortcuts) always go to the game.
 
 #include <cstdint>
 #include <functional>
@@ -53,10 +54,13 @@ class UiTree {
     glm::vec2 viewport_size() const { return viewport_; }
     void set_scale(float pixels_per_unit) { scale_ = pixels_per_unit; }
     float scale() const { return scale_; }
-    // min(width / reference width, height / reference height). The reference is not turned
-    // for landscape windows: screen bands are fractions of the height, so what sits in a band
-    // must be sized for the height, as in a portrait window of the same height.
-    static float scale_for_viewport(glm::vec2 pixels, glm::vec2 reference = {540.0f, 960.0f});
+    // Pixels per unit for a window of this many drawable pixels at this density (pixels per
+    // window point): the density times the shorter side in points over a reference, never
+    // below 1, so that a 44-unit button stays at least 44 points on the smallest phone. The
+    // reference is 540 points for portrait and square windows and grows to 720 for 4:3 and
+    // wider ones: a landscape window's short side is its height, which the bands share out
+    // among more rows of controls than a portrait window's width does.
+    static float scale_for_viewport(glm::vec2 pixels, float density = 1.0f);
 
     // Computes minimum sizes and rects. dispatch() and draw() run it first; call it after
     // changes when reading rects in between.

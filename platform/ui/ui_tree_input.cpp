@@ -152,6 +152,8 @@ void UiTree::update_hover(glm::vec2 position) {
 }
 
 bool UiTree::key(const KeyEvent& event) {
+    // The window's own shortcuts belong to the app even while typing.
+    if (event.key == Key::f11 || (event.key == Key::enter && event.alt)) return false;
     const std::shared_ptr<Control> target = focus_.lock();
     if (!target) return false;
     if (event.pressed && event.key == Key::escape) {

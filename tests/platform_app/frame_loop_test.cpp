@@ -71,13 +71,17 @@ TEST_F(FrameLoop, ControlsTakeTheirPressesAndTheRestReachesTheGame) {
     EXPECT_EQ(game_events, 1);
 }
 
-TEST_F(FrameLoop, UiScaleFitsThePortraitDesignIntoTheWindow) {
+TEST_F(FrameLoop, UiScaleFollowsTheWindowAndItsPixelDensity) {
     EXPECT_FLOAT_EQ(platform.ui_scale(), 1.0f);
     auto& headless = static_cast<HeadlessBackend&>(platform.backend());
     headless.resize({1080, 2340});
     EXPECT_FLOAT_EQ(platform.ui_scale(), 2.0f);
     headless.resize({1280, 720});
-    EXPECT_FLOAT_EQ(platform.ui_scale(), 0.75f);
+    EXPECT_FLOAT_EQ(platform.ui_scale(), 1.0f);
+    // The same 360-point phone drawn at three pixels per point.
+    headless.resize({1080, 1920});
+    headless.set_pixel_density(3.0f);
+    EXPECT_FLOAT_EQ(platform.ui_scale(), 3.0f);
 }
 
 }  // namespace

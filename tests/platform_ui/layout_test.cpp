@@ -55,10 +55,27 @@ TEST(ScreenBands, AnchorsGiveTheSameFractionsOnEveryScreen) {
     }
 }
 
-TEST(ScreenBands, ScaleFollowsTheShorterSide) {
-    EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({540, 960}), 1.0f);
-    EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({1080, 2340}), 2.0f);
-    EXPECT_FLOAT_EQ(UiTree::scale_for_viewport({1280, 720}), 720.0f / 960.0f);
+TEST(ScreenBands, ScaleFollowsTheShorterSideWithAFloorAndTheDensity) {
+    struct Case {
+        glm::vec2 pixels;
+        float density;
+        float scale;
+    };
+    const Case cases[] = {
+        {{540, 960}, 1.0f, 1.0f},         {{1080, 2340}, 1.0f, 2.0f},
+        {{1440, 2560}, 1.0f, 2.6666667f}, {{360, 640}, 1.0f, 1.0f},    // never below one
+        {{1280, 720}, 1.0f, 1.0f},        {{1920, 1080}, 1.0f, 1.5f},  // landscape: 720 points
+        {{640, 360}, 1.0f, 1.0f},         {{800, 800}, 1.0f, 800.0f / 540.0f},
+        {{1080, 1920}, 3.0f, 3.0f},  // a 360-point phone at three pixels per point
+        {{2560, 1440}, 2.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(UiTree::scale_for_viewport(c.pixels, c.density), c.scale)
+            << c.pixels.x << "x" << c.pixels.y << " at " << c.density;
+    }
+    // No jump while a window is resized through square.
+    EXPECT_NEAR(UiTree::scale_for_viewport({801, 800}), UiTree::scale_for_viewport({800, 800}),
+                0.01f);
 }
 
 TEST(Anchors, OffsetsAreUnitsAndMinimumSizeGrowsTowardTheEnd) {

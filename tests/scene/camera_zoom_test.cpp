@@ -82,7 +82,8 @@ TEST(CameraZoom, TheWheelOverAPanelScrollsThePanelNotTheCamera) {
     Main& g = h.game();
     const mb::Rect tray = g.tray_panel->get_global_rect();
     h.queue_wheel(tray.position + tray.size * 0.5f, -3.0f);
-    const mb::Rect bar = g.bottom_bar->get_global_rect();
+    // The bar's buttons, not the gaps between them: the scene shows through those.
+    const mb::Rect bar = h.find_button("Showroom")->get_global_rect();
     h.queue_wheel(bar.position + bar.size * 0.5f, -3.0f);
     h.step_frame();
     EXPECT_FLOAT_EQ(g.build_zoom, 1.0f);

@@ -144,6 +144,18 @@ void GameHarness::tap(glm::vec2 px) {
 
 void GameHarness::press(const mb::Control* control) {
     if (!control) throw std::runtime_error("press: no control");
+    // As a player would, scroll a list until the control shows.
+    for (mb::Control* c = control->parent(); c; c = c->parent()) {
+        auto* area = dynamic_cast<mb::ScrollArea*>(c);
+        if (!area) continue;
+        platform_->ui().layout();
+        const float start =
+            area->along(control->get_global_rect().position - area->get_global_rect().position);
+        const float end = start + area->along(control->get_global_rect().size);
+        const float room = area->along(area->get_global_rect().size);
+        if (start < 0.0f || end > room) area->set_scroll(area->scroll() + start);
+        platform_->ui().layout();
+    }
     const mb::Rect& rect = control->get_global_rect();
     tap(rect.position + rect.size * 0.5f);
 }
