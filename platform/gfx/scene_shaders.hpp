@@ -16,10 +16,11 @@ uniform vec4 u_top;
 uniform vec4 u_bottom;
 out vec4 v_color;
 void main() {
-    // One triangle covering the screen; the colour is exact at the screen's edges.
+    // One triangle covering the screen at the far plane, so that it fills only the pixels
+    // that no opaque object covered; the colour is exact at the screen's edges.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     v_color = mix(u_bottom, u_top, (p.y + 1.0) * 0.5);
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -101,7 +102,8 @@ inline constexpr std::string_view kMeshFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform float u_opaque;  // 1: the pixel's alpha becomes 1
+uniform bool u_textured;  // untextured meshes skip the sampling, the dearest step in software
+uniform float u_opaque;   // 1: the pixel's alpha becomes 1
 #ifndef UNSHADED
 in vec3 v_world;
 in vec3 v_normal;
@@ -124,7 +126,8 @@ vec3 tone_map(vec3 light) {
 }
 #endif
 void main() {
-    vec4 base = v_color * texture(u_texture, v_uv);
+    vec4 base = v_color;
+    if (u_textured) base *= texture(u_texture, v_uv);
 #ifdef UNSHADED
     vec3 rgb = base.rgb;
 #else
