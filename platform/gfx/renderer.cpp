@@ -73,7 +73,14 @@ void Renderer::render(const Scene& scene, const DrawList& ui, glm::ivec2 framebu
         impl.antialiasing == Antialiasing::multisample && impl.msaa.bind(framebuffer_size);
     if (!multisampled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const ScenePassResult scene_result = impl.scene.draw(scene, framebuffer_size, impl.gpu);
-    if (multisampled) impl.msaa.resolve();
+    if (multisampled) {
+        impl.msaa.resolve();
+    } else {
+        // Hands the scene to the rasteriser before the 2D layer is recorded. Mesa's llvmpipe
+        // bins a whole frame before drawing it; with scene and 2D layer in one batch the running
+        // game's memory swung between 155 and 185 MiB, with this flush it stays at 120 MiB.
+        glFlush();
+    }
     const int ui_calls = impl.ui.draw(ui, framebuffer_size, impl.gpu);
 
     impl.stats.scene_draw_calls = scene_result.draw_calls;
