@@ -6,14 +6,13 @@
 //   bench_draw_calls [frames]     (default 10 measured frames after 2 warm-up frames)
 
 #include <epoxy/gl.h>
-#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/frame_timing.hpp"
 #include "platform/gfx/gl_window.hpp"
 #include "platform/gfx/renderer.hpp"
 
@@ -22,7 +21,6 @@ namespace {
 constexpr glm::ivec2 kFramebuffer{1080, 1920};
 constexpr int kBoxes = 1500;
 constexpr int kColumns = 30;
-constexpr int kWarmUpFrames = 2;
 
 enum class Sharing { one_material, material_each, mesh_each };
 
@@ -70,36 +68,16 @@ void build_world(mb::Scene& scene, Sharing sharing) {
     }
 }
 
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 Figures measure(mb::GlWindow& gl, mb::Renderer& renderer, Sharing sharing, int frames) {
     mb::Scene scene;
     build_world(scene, sharing);
     const mb::DrawList no_ui;
-    double wall = 0.0;
-    double cpu = 0.0;
-    for (int frame = 0; frame < kWarmUpFrames + frames; ++frame) {
-        const double wall_start = now_ms();
-        const double cpu_start = cpu_ms();
+    const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
         renderer.render(scene, no_ui, kFramebuffer);
-        glFinish();  // llvmpipe works asynchronously: count the pixels, not just the calls
         gl.swap();
-        if (frame >= kWarmUpFrames) {
-            wall += now_ms() - wall_start;
-            cpu += cpu_ms() - cpu_start;
-        }
-    }
+    });
     const mb::RenderStats& stats = renderer.stats();
-    return {stats.draw_calls, stats.scene_draw_calls, stats.objects, wall / frames, cpu / frames};
+    return {stats.draw_calls, stats.scene_draw_calls, stats.objects, cost.wall_ms, cost.cpu_ms};
 }
 
 }  // namespace

@@ -1,11 +1,24 @@
 // CPU cost of one game frame with the largest model on the plate (headless: input, frame
 // handler, animations, end-of-frame queues and the 2D layout and draw list, no GPU), and
 // the draw calls of a rendered frame of the full "city_block" model.
+//
+//   bench_game_frame                  the above (Google Benchmark flags apply)
+//   bench_game_frame render [frames]  rendered frames of the finished city_block at 1080x1920
+//                                     and 540x960: the game's renderer beside the flat floor
+//                                     (the same geometry and 2D layer, every mesh unshaded,
+//                                     no antialiasing) and beside forced 4x multisampling
+//
+// For the 2-core figure: taskset -c 0,1 env LP_NUM_THREADS=2 bench_game_frame render
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "bench/frame_timing.hpp"
+#include "platform/gfx/gl_window.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace {
@@ -52,9 +65,57 @@ void report_city_block_draw_calls() {
     }
 }
 
+// The scene and 2D layer come from a headless game at the frame's size; each renderer draws
+// them in turn on one offscreen context (one at a time: GPU copies belong to one renderer).
+int report_render_costs(int frames) {
+    std::printf("%-10s %-26s %10s %10s %8s\n", "size", "renderer", "frame ms", "CPU ms",
+                "vs floor");
+    for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{540, 960}}) {
+        HarnessOptions options;
+        options.size = size;
+        options.resource_dir = MARBLETON_SOURCE_DIR;  // the level's picture behind the model
+        GameHarness h(options);
+        show_city_block(h);
+        mb::DrawList ui;
+        h.platform().ui().draw(ui);
+        mb::GlWindow gl(size);
+        mb::RendererOptions floor;
+        floor.flat_floor = true;
+        mb::RendererOptions multisampled;
+        multisampled.antialiasing = mb::Antialiasing::multisample;
+        const struct {
+            const char* name;
+            mb::RendererOptions options;
+        } cases[] = {
+            {"flat floor", floor},
+            {"game (automatic)", mb::RendererOptions{}},
+            {"game, 4x multisampling", multisampled},
+        };
+        double floor_ms = 0.0;
+        for (const auto& c : cases) {
+            mb::Renderer renderer(c.options);
+            const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
+                renderer.render(h.platform().scene(), ui, size);
+                gl.swap();
+            });
+            if (floor_ms == 0.0) floor_ms = cost.wall_ms;
+            const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
+            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx\n", label.c_str(), c.name, cost.wall_ms,
+                        cost.cpu_ms, cost.wall_ms / floor_ms);
+        }
+        if (size.y == 960) {
+            std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
+        return report_render_costs(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
+    }
     benchmark::Initialize(&argc, argv);
     report_city_block_draw_calls();
     benchmark::RunSpecifiedBenchmarks();

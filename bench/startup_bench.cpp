@@ -1,9 +1,12 @@
 // Time to the first presented frame and peak memory: a bare SDL2 + GLES3 program (the floor)
-// beside the engine opening its window, each in a fresh process, side by side in one run.
-// Both use SDL's offscreen driver so the figures do not depend on a display server.
+// beside the engine opening its window and beside the whole game (start handler and first
+// frame), each in a fresh process, side by side in one run. All use SDL's offscreen driver so
+// the figures do not depend on a display server. Each is measured with the shader caches cold
+// (Mesa's and the game's program binaries in fresh empty folders, as at a player's first
+// start) and warm (both filled by an earlier start, as at every later one).
 //
-//   bench_startup            runs both modes 5 times each and prints the medians
-//   bench_startup bare|platform   one measurement (used by the parent run)
+//   bench_startup [runs]        every mode, cold and warm, 5 runs each: medians
+//   bench_startup bare|platform|game <program cache folder>   one measurement (for the parent)
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -23,6 +26,7 @@
 
 #include "platform/app/platform.hpp"
 #include "platform/app/sdl_backend.hpp"
+#include "scripts/main.hpp"
 
 extern char** environ;
 
@@ -61,16 +65,28 @@ int run_bare() {
     return 0;
 }
 
-int run_platform() {
-    auto dir = std::filesystem::temp_directory_path() / "marbleton_bench_startup";
-    std::filesystem::create_directories(dir);
-    auto backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{{540, 960}});
+// The engine alone, or the game on it: the game's resources, a fresh user folder (a first
+// start), the program cache in the given folder.
+int run_engine(bool with_game, const std::filesystem::path& program_cache) {
+    const std::filesystem::path user = program_cache.parent_path() / "user";
+    std::filesystem::create_directories(user);
+    mb::RendererOptions renderer;
+    renderer.program_cache = program_cache;
+    auto backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{{540, 960}}, renderer);
     mb::Platform platform(std::move(backend), std::make_unique<mb::SystemClock>(),
-                          mb::FileRoots{dir.string(), dir.string()},
+                          mb::FileRoots{MARBLETON_SOURCE_DIR, user},
                           mb::Platform::default_font_path());
+    std::unique_ptr<marbleton::Main> game;
+    if (with_game) {
+        game = std::make_unique<marbleton::Main>(platform);
+        platform.start({[&] { game->on_start(); }, [&](float dt) { game->on_frame(dt); },
+                        [&](const mb::InputEvent& e) { game->on_input(e); }});
+    }
     platform.step_frame(0.0f);
     glFinish();
     std::printf("%.3f %ld\n", monotonic_ms(), peak_rss_kib());
+    std::error_code ignored;
+    std::filesystem::remove_all(user, ignored);
     return 0;
 }
 
@@ -79,7 +95,13 @@ struct Sample {
     long peak_kib;
 };
 
-bool measure(const char* self, const char* mode, Sample& out) {
+// One child run; the caches live in `caches` (Mesa's below "mesa", the game's below
+// "programs"), which the child's environment points Mesa at.
+bool measure(const char* self, const char* mode, const std::filesystem::path& caches, Sample& out) {
+    std::filesystem::create_directories(caches / "mesa");
+    setenv("MESA_SHADER_CACHE_DIR", (caches / "mesa").c_str(), 1);
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    unsetenv("MESA_GLSL_CACHE_DISABLE");
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -88,7 +110,8 @@ bool measure(const char* self, const char* mode, Sample& out) {
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     std::string self_arg = self;
     std::string mode_arg = mode;
-    char* argv[] = {self_arg.data(), mode_arg.data(), nullptr};
+    std::string cache_arg = (caches / "programs").string();
+    char* argv[] = {self_arg.data(), mode_arg.data(), cache_arg.data(), nullptr};
     const double start = monotonic_ms();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
@@ -110,31 +133,60 @@ bool measure(const char* self, const char* mode, Sample& out) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Median time and the highest peak of `runs` runs, each with caches cold or warm.
+bool measure_runs(const char* self, const char* mode, bool warm, int runs,
+                  const std::filesystem::path& root, Sample& out) {
+    std::vector<Sample> samples;
+    const std::filesystem::path warm_caches = root / (std::string(mode) + "_warm");
+    Sample ignored{};
+    if (warm && !measure(self, mode, warm_caches, ignored)) return false;  // fills the caches
+    for (int i = 0; i < runs; ++i) {
+        const std::filesystem::path caches =
+            warm ? warm_caches : root / (std::string(mode) + "_cold_" + std::to_string(i));
+        Sample s{};
+        if (!measure(self, mode, caches, s)) return false;
+        samples.push_back(s);
+    }
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.first_frame_ms < b.first_frame_ms; });
+    out = samples[samples.size() / 2];
+    for (const Sample& s : samples) out.peak_kib = std::max(out.peak_kib, s.peak_kib);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "bare") == 0) return run_bare();
-    if (argc > 1 && std::strcmp(argv[1], "platform") == 0) return run_platform();
-
-    constexpr int kRuns = 5;
-    std::printf("%-10s %22s %16s\n", "program", "first frame (ms, med)", "peak RSS (MiB)");
-    for (const char* mode : {"bare", "platform"}) {
-        std::vector<Sample> samples;
-        for (int i = 0; i < kRuns; ++i) {
-            Sample s{};
-            if (!measure(argv[0], mode, s)) {
-                std::fprintf(stderr, "%s run failed\n", mode);
-                return 1;
-            }
-            samples.push_back(s);
+    for (const char* mode : {"platform", "game"}) {
+        if (argc > 2 && std::strcmp(argv[1], mode) == 0) {
+            return run_engine(std::strcmp(mode, "game") == 0, argv[2]);
         }
-        std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
-            return a.first_frame_ms < b.first_frame_ms;
-        });
-        long peak = 0;
-        for (const Sample& s : samples) peak = std::max(peak, s.peak_kib);
-        std::printf("%-10s %22.1f %16.1f\n", mode, samples[kRuns / 2].first_frame_ms,
-                    static_cast<double>(peak) / 1024.0);
     }
-    return 0;
+
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("marbleton_bench_startup_" + std::to_string(getpid()));
+    std::printf("%-10s %-6s %22s %16s %12s\n", "program", "caches", "first frame (ms, med)",
+                "peak RSS (MiB)", "vs bare t/m");
+    bool ok = true;
+    for (const bool warm : {false, true}) {
+        Sample bare{};
+        for (const char* mode : {"bare", "platform", "game"}) {
+            Sample s{};
+            if (!measure_runs(argv[0], mode, warm, runs, root, s)) {
+                std::fprintf(stderr, "%s run failed\n", mode);
+                ok = false;
+                break;
+            }
+            if (std::strcmp(mode, "bare") == 0) bare = s;
+            std::printf("%-10s %-6s %22.1f %16.1f %5.2fx %4.2fx\n", mode, warm ? "warm" : "cold",
+                        s.first_frame_ms, static_cast<double>(s.peak_kib) / 1024.0,
+                        s.first_frame_ms / bare.first_frame_ms,
+                        static_cast<double>(s.peak_kib) / static_cast<double>(bare.peak_kib));
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return ok ? 0 : 1;
 }

@@ -32,6 +32,10 @@ class Backend {
     virtual bool fullscreen() const { return false; }
     virtual bool set_fullscreen(bool /*on*/) { return false; }
     virtual double seconds_now() const = 0;  // for frame deltas
+    // False while the window is minimised or hidden: nothing is drawn then.
+    virtual bool visible() const { return true; }
+    // Blocks until an event arrives or the time is up (for a loop with nothing to draw).
+    virtual void wait_for_events(double /*max_seconds*/) {}
 };
 
 // Null backend: no window, no pixels. The viewport size is whatever the test says.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/app/cache_folder.hpp"
 #include "platform/app/sdl_backend.hpp"
 
 namespace mb {
@@ -12,6 +13,8 @@ namespace {
 
 // Longer gaps (a suspended app, a debugger stop) would make timers jump.
 constexpr float kMaxFrameDelta = 0.25f;
+// While nothing is shown the loop sleeps until an event, waking this often for the pollers.
+constexpr double kHiddenWakeSeconds = 0.1;
 
 }  // namespace
 
@@ -38,8 +41,11 @@ std::string Platform::default_font_path() {
 std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_dir) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Portrait like a phone; the window can be resized to any shape.
-    auto backend =
-        std::make_unique<SdlBackend>(GlWindowOptions{{540, 960}, "Marbleton", false, true});
+    RendererOptions renderer;
+    const std::filesystem::path cache = user_cache_folder("Quillory", "Marbleton");
+    if (!cache.empty()) renderer.program_cache = cache / "programs";
+    auto backend = std::make_unique<SdlBackend>(
+        GlWindowOptions{{540, 960}, "Marbleton", false, true}, renderer);
     return std::make_unique<Platform>(
         std::move(backend), std::make_unique<SystemClock>(),
         FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
@@ -89,16 +95,18 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     deferred_.run();
     frees_.run();
 
+    ++frames_;
+    if (!backend_->visible()) return std::nullopt;  // minimised or hidden: nothing to draw
     sync_viewport();
     draw_list_.clear();
     ui_->draw(draw_list_);
-    ++frames_;
     return backend_->present(scene_, draw_list_, capture);
 }
 
 int Platform::run() {
     double last = backend_->seconds_now();
     while (!quit_) {
+        if (!backend_->visible()) backend_->wait_for_events(kHiddenWakeSeconds);
         double now = backend_->seconds_now();
         step_frame(static_cast<float>(now - last));
         last = now;

@@ -35,7 +35,8 @@ class Platform {
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // The game's own window with the system clock and the real folders.
+    // The game's own window (paced to the display, program binaries in the user's cache
+    // folder) with the system clock and the real folders.
     static std::unique_ptr<Platform> create_desktop(const std::string& resource_dir);
     // The UI font shipped with the system (DejaVu Sans).
     static std::string default_font_path();
@@ -60,10 +61,12 @@ class Platform {
 
     void start(GameHooks hooks);
     // Runs one frame of the loop; with capture, returns the rendered pixels (drawing backends).
+    // While the window is minimised or hidden the frame runs but draws nothing.
     std::optional<Image> step_frame(float delta, bool capture = false);
     // Queues an event for the next frame, as if the window system had sent it.
     void push_event(InputEvent event) { injected_.push_back(std::move(event)); }
-    // Runs frames until the window closes; returns the process exit code.
+    // Runs frames until the window closes, waiting for events while nothing is shown; returns
+    // the process exit code.
     int run();
     std::uint64_t frame_count() const { return frames_; }
     bool quit_requested() const { return quit_; }

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -77,13 +78,26 @@ MouseButton translate_button(Uint8 button) {
     }
 }
 
+FramePacing pacing_for(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int refresh =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    return choose_frame_pacing(
+        driver_presents_to_display(driver != nullptr ? driver : ""),
+        [](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }, refresh);
+}
+
 }  // namespace
 
-SdlBackend::SdlBackend(const GlWindowOptions& options)
-    : window_(options), renderer_(std::make_unique<Renderer>()) {
+SdlBackend::SdlBackend(const GlWindowOptions& options, const RendererOptions& renderer)
+    : window_(options), renderer_(std::make_unique<Renderer>(renderer)) {
     // SDL starts text input with the video system on desktops; the keyboard (on-screen on
     // phones and tablets) is asked for only while a text input has focus.
     SDL_StopTextInput();
+    if (options.vsync) pacing_ = pacing_for(window_.window());
+    last_frame_start_ = seconds_now();
 }
 
 SdlBackend::~SdlBackend() {
@@ -119,6 +133,9 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
         switch (e.type) {
             case SDL_QUIT:
                 running = false;
+                break;
+            case SDL_WINDOWEVENT:
+                track_window(e.window);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
@@ -183,12 +200,47 @@ bool SdlBackend::poll_events(std::vector<InputEvent>& out) {
     return running;
 }
 
+void SdlBackend::track_window(const SDL_WindowEvent& event) {
+    if (event.windowID != SDL_GetWindowID(window_.window())) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            visible_ = false;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            visible_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::wait_for_events(double max_seconds) {
+    // A null event leaves the event in the queue for the next poll.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::lround(max_seconds * 1000.0)));
+}
+
 std::optional<Image> SdlBackend::present(const Scene& scene, const DrawList& ui, bool capture) {
+    if (!visible_) return std::nullopt;
     renderer_->render(scene, ui, viewport_size());
     std::optional<Image> frame;
     if (capture) frame = renderer_->capture();
     window_.swap();
+    ++presented_frames_;
+    keep_pace();
     return frame;
+}
+
+// Sleeps off what is left of the frame when the swap does not wait for the display.
+void SdlBackend::keep_pace() {
+    if (pacing_.min_frame_seconds <= 0.0) return;
+    const double wait =
+        seconds_to_wait(last_frame_start_, seconds_now(), pacing_.min_frame_seconds);
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::lround(wait * 1000.0)));
+    last_frame_start_ = seconds_now();
 }
 
 const RenderStats* SdlBackend::render_stats() const {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/gfx/program_cache.hpp"
+
 namespace mb {
 
 namespace {
@@ -25,12 +27,15 @@ std::string info_log(GLuint object, bool is_program) {
     return log.data();
 }
 
-GLuint compile(GLenum stage, std::string_view name, std::string_view defines,
-               std::string_view body) {
+std::string full_source(std::string_view defines, std::string_view body) {
     std::string source = "#version 300 es\nprecision highp float;\n";
     source += defines;
     source += "\n";
     source += body;
+    return source;
+}
+
+GLuint compile(GLenum stage, std::string_view name, const std::string& source) {
     const char* text = source.c_str();
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, nullptr);
@@ -50,16 +55,30 @@ GLuint compile(GLenum stage, std::string_view name, std::string_view defines,
 }  // namespace
 
 GlProgram::GlProgram(std::string_view name, std::string_view vertex_source,
-                     std::string_view fragment_source, std::string_view defines) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, name, defines, vertex_source);
+                     std::string_view fragment_source, std::string_view defines,
+                     const ProgramCache* cache) {
+    const std::string vertex = full_source(defines, vertex_source);
+    const std::string fragment = full_source(defines, fragment_source);
+    const std::string both = vertex + '\0' + fragment;
+    if (cache != nullptr) program_ = cache->load(both);
+    from_cache_ = program_ != 0;
+    if (from_cache_) return;
+    compile_and_link(name, vertex, fragment);
+    if (cache != nullptr) cache->store(both, program_);
+}
+
+void GlProgram::compile_and_link(std::string_view name, const std::string& vertex_source,
+                                 const std::string& fragment_source) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, name, vertex_source);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, name, defines, fragment_source);
+        fragment = compile(GL_FRAGMENT_SHADER, name, fragment_source);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
     }
     program_ = glCreateProgram();
+    glProgramParameteri(program_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(program_, vertex);
     glAttachShader(program_, fragment);
     glLinkProgram(program_);
@@ -71,6 +90,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertex_source,
         std::string message = std::string("shader program '") + std::string(name) +
                               "' does not link: " + info_log(program_, true);
         glDeleteProgram(program_);
+        program_ = 0;
         throw std::runtime_error(message);
     }
 }

@@ -1,6 +1,6 @@
-// The frame: scene into the multisampled target (or straight into the default framebuffer),
-// resolve, then the 2D layer on the resolved picture. Shader failures surface as
-// std::runtime_error from the constructor; so does a context older than GLES 3.0.
+// The frame: scene into the multisampled target (or straight into the default framebuffer,
+// without multisampling), resolve, then the 2D layer on the resolved picture. Shader failures
+// surface as std::runtime_error from the constructor; so does a context older than GLES 3.0.
 
 #include "platform/gfx/renderer.hpp"
 
@@ -11,6 +11,7 @@
 
 #include "platform/gfx/gpu_resources.hpp"
 #include "platform/gfx/msaa_target.hpp"
+#include "platform/gfx/program_cache.hpp"
 #include "platform/gfx/scene_pass.hpp"
 #include "platform/gfx/ui_pass.hpp"
 
@@ -28,19 +29,37 @@ int require_gles3() {
     return version;
 }
 
+std::string renderer_name() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
+}
+
+Antialiasing antialiasing_for(const RendererOptions& options) {
+    if (options.flat_floor) return Antialiasing::none;
+    return choose_antialiasing(options.antialiasing, renderer_name());
+}
+
 }  // namespace
 
 struct Renderer::Impl {
+    explicit Impl(const RendererOptions& options)
+        : programs(options.program_cache),
+          scene(&programs, options.flat_floor),
+          ui(&programs),
+          antialiasing(antialiasing_for(options)) {}
+
     int gl_version = require_gles3();
+    ProgramCache programs;
     GpuResources gpu;
     ScenePass scene;
     UiPass ui;
     MsaaTarget msaa;
+    Antialiasing antialiasing;
     RenderStats stats;
     glm::ivec2 last_size{0};
 };
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 
 Renderer::~Renderer() = default;
 
@@ -50,9 +69,18 @@ void Renderer::render(const Scene& scene, const DrawList& ui, glm::ivec2 framebu
     impl.last_size = framebuffer_size;
     if (framebuffer_size.x <= 0 || framebuffer_size.y <= 0) return;
 
-    const bool multisampled = impl.msaa.bind(framebuffer_size);
+    const bool multisampled =
+        impl.antialiasing == Antialiasing::multisample && impl.msaa.bind(framebuffer_size);
+    if (!multisampled) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const ScenePassResult scene_result = impl.scene.draw(scene, framebuffer_size, impl.gpu);
-    if (multisampled) impl.msaa.resolve();
+    if (multisampled) {
+        impl.msaa.resolve();
+    } else {
+        // Hands the scene to the rasteriser before the 2D layer is recorded. Mesa's llvmpipe
+        // bins a whole frame before drawing it; with scene and 2D layer in one batch the running
+        // game's memory swung between 155 and 185 MiB, with this flush it stays at 120 MiB.
+        glFlush();
+    }
     const int ui_calls = impl.ui.draw(ui, framebuffer_size, impl.gpu);
 
     impl.stats.scene_draw_calls = scene_result.draw_calls;
@@ -82,6 +110,14 @@ Image Renderer::capture() const {
 
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
+}
+
+Antialiasing Renderer::antialiasing() const {
+    return impl_->antialiasing;
+}
+
+int Renderer::cached_programs() const {
+    return impl_->scene.cached_programs() + (impl_->ui.from_cache() ? 1 : 0);
 }
 
 }  // namespace mb

@@ -3,11 +3,13 @@
 // back to front; objects sharing a mesh and a material instanced), then the 2D draw list on
 // top. Needs a current GLES 3.0 context for its whole life.
 
+#include <filesystem>
 #include <memory>
 
 #include <glm/vec2.hpp>
 
 #include "platform/base/image.hpp"
+#include "platform/gfx/antialiasing.hpp"
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/draw_list.hpp"
 
@@ -19,18 +21,31 @@ struct RenderStats {
     int objects = 0;  // mesh objects drawn
 };
 
+struct RendererOptions {
+    Antialiasing antialiasing = Antialiasing::automatic;
+    // Where linked programs are kept between runs (see program_cache.hpp); empty: none kept.
+    std::filesystem::path program_cache;
+    // Every mesh drawn unshaded and without antialiasing: the floor that benches compare the
+    // real frame against, the same geometry at the least cost per pixel.
+    bool flat_floor = false;
+};
+
 class Renderer {
   public:
-    Renderer();
+    explicit Renderer(const RendererOptions& options = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Renders into the default framebuffer of the given size (pixels). Antialiased.
+    // Renders into the default framebuffer of the given size (pixels).
     void render(const Scene& scene, const DrawList& ui, glm::ivec2 framebuffer_size);
     // The last rendered frame as RGBA, top row first. Call after render, before the swap.
     Image capture() const;
     const RenderStats& stats() const;
+    // The method in use, automatic resolved.
+    Antialiasing antialiasing() const;
+    // How many of the renderer's programs came from the program cache.
+    int cached_programs() const;
 
   private:
     struct Impl;

@@ -43,16 +43,25 @@ struct ScenePass::Frame {
     glm::vec3 camera_position{0.0f};
 };
 
-ScenePass::ScenePass()
+ScenePass::ScenePass(const ProgramCache* cache, bool flat_floor)
     : background_("scene background", scene_shaders::kBackgroundVertex,
-                  scene_shaders::kBackgroundFragment),
-      lit_("lit mesh", scene_shaders::kMeshVertex, scene_shaders::kMeshFragment),
+                  scene_shaders::kBackgroundFragment, {}, cache),
+      lit_("lit mesh", scene_shaders::kMeshVertex, scene_shaders::kMeshFragment, {}, cache),
       unshaded_("unshaded mesh", scene_shaders::kMeshVertex, scene_shaders::kMeshFragment,
-                "#define UNSHADED 1") {
+                "#define UNSHADED 1", cache),
+      flat_floor_(flat_floor) {
     for (const GlProgram* program : {&lit_, &unshaded_}) {
         program->use();
         glUniform1i(program->uniform("u_texture"), 0);
     }
+}
+
+int ScenePass::cached_programs() const {
+    int count = 0;
+    for (const GlProgram* program : {&background_, &lit_, &unshaded_}) {
+        if (program->from_cache()) ++count;
+    }
+    return count;
 }
 
 ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResources& gpu) {
@@ -61,11 +70,13 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    draw_background(scene);
-    ++result.draw_calls;
+    ++result.draw_calls;  // the background, drawn after the opaque objects
 
     Camera3D* camera = scene.camera.get();
-    if (camera == nullptr || size.x <= 0 || size.y <= 0) return result;
+    if (camera == nullptr || size.x <= 0 || size.y <= 0) {
+        draw_background(scene);
+        return result;
+    }
     const glm::mat4 view = camera->view_matrix();
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     Frame frame{camera->projection_matrix(aspect) * view, camera->global_position()};
@@ -74,7 +85,10 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     instance_data_.clear();
     plan(collected_.opaque, false, gpu);
     plan(collected_.blended, true, gpu);
-    if (instance_data_.empty()) return result;
+    if (instance_data_.empty()) {
+        draw_background(scene);
+        return result;
+    }
     upload_instances();
 
     glEnable(GL_DEPTH_TEST);
@@ -90,6 +104,8 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
 
     glDisable(GL_BLEND);
     result.draw_calls += draw_batches(opaque_batches_, false, gpu);
+    draw_background(scene);
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -105,15 +121,21 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     return result;
 }
 
+// Depth-tested at the far plane (cleared depth passes LEQUAL), not written.
 void ScenePass::draw_background(const Scene& scene) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     background_.use();
     glUniform4fv(background_.uniform("u_top"), 1, glm::value_ptr(scene.background_top));
     glUniform4fv(background_.uniform("u_bottom"), 1, glm::value_ptr(scene.background_bottom));
     glBindVertexArray(empty_vertex_array_.get());
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 }
 
 // Orders the items into batches and appends their instance data in drawing order.
@@ -123,8 +145,9 @@ void ScenePass::plan(std::vector<DrawItem>& items, bool blended, GpuResources& g
     planned.clear();
     for (const DrawItem& item : items) {
         const Material& material = *item.material;
-        BatchKey key{&gpu.mesh(*item.mesh), material.texture.get(), material.unshaded,
-                     material.double_sided, material.roughness,     material.edge_shade};
+        BatchKey key{
+            &gpu.mesh(*item.mesh), material.texture.get(), material.unshaded || flat_floor_,
+            material.double_sided, material.roughness,     material.edge_shade};
         planned.push_back({key, item.depth, item.model, material.albedo});
     }
     batches = blended ? plan_blended_batches(planned) : plan_opaque_batches(planned);
@@ -174,6 +197,7 @@ void ScenePass::set_lighting(const Frame& frame) const {
 
 ScenePass::BatchUniforms::BatchUniforms(const GlProgram& program)
     : opaque(program.uniform("u_opaque")),
+      textured(program.uniform("u_textured")),
       shininess(program.uniform("u_shininess")),
       specular(program.uniform("u_specular")),
       double_sided(program.uniform("u_double_sided")),
@@ -187,6 +211,7 @@ int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, Gpu
         const BatchUniforms& uniforms = batch.key.unshaded ? unshaded_uniforms_ : lit_uniforms_;
         program.use();
         glUniform1f(uniforms.opaque, blended ? 0.0f : 1.0f);
+        glUniform1i(uniforms.textured, batch.key.texture != nullptr ? 1 : 0);
         glUniform1f(uniforms.shininess, shininess_for(batch.key.roughness));
         glUniform1f(uniforms.specular, specular_for(batch.key.roughness));
         glUniform1f(uniforms.double_sided, batch.key.double_sided ? 1.0f : 0.0f);

@@ -1,7 +1,9 @@
 #pragma once
-// Draws the 3D scene into the bound framebuffer: the background gradient, then the opaque
-// objects (instanced batches, front to back, depth written), then the blended ones (back to
-// front, depth tested but not written). Without a camera only the background is drawn.
+// Draws the 3D scene into the bound framebuffer: the opaque objects (instanced batches, front
+// to back, depth written), then the background gradient at the far plane into the pixels they
+// left (on a software rasteriser a covered pixel is not worth filling twice), then the blended
+// ones (back to front, depth tested but not written). Without a camera only the background is
+// drawn.
 // Flat meshes (quads) are pulled slightly towards the camera so that they win over a coplanar
 // face of a solid (the build plate over its border's top).
 
@@ -24,15 +26,19 @@ struct ScenePassResult {
 
 class ScenePass {
   public:
-    ScenePass();  // throws std::runtime_error when a shader fails
+    // Throws std::runtime_error when a shader fails; the cache may be null. A flat floor
+    // draws every mesh unshaded.
+    ScenePass(const ProgramCache* cache, bool flat_floor);
     ScenePassResult draw(const Scene& scene, glm::ivec2 size, GpuResources& gpu);
+
+    int cached_programs() const;
 
   private:
     struct Frame;
     // Locations of the uniforms set per batch.
     struct BatchUniforms {
         explicit BatchUniforms(const GlProgram& program);
-        GLint opaque, shininess, specular, double_sided, edge_shade;
+        GLint opaque, textured, shininess, specular, double_sided, edge_shade;
     };
     void draw_background(const Scene& scene);
     void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);
@@ -49,6 +55,7 @@ class ScenePass {
     GlName empty_vertex_array_{GlKind::vertex_array};
     GlName instance_buffer_{GlKind::buffer};
     Material fallback_material_;
+    bool flat_floor_ = false;
 
     // Per-frame storage, kept to reuse its memory.
     CollectedScene collected_;

@@ -3,9 +3,12 @@
 // Mesh shading, lit unless UNSHADED is defined: ambient, one directional light and up to four
 // omni lights with Blinn-Phong highlights. Diffuse light and the omni highlights are computed
 // per vertex and the directional highlight per pixel: on a software rasteriser every
-// fragment instruction counts (four times over with multisampling), while box faces are flat,
-// so that per-vertex diffuse light is exact for the sun. Instances carry their model matrix,
-// normal matrix and base colour as vertex attributes.
+// fragment instruction counts, and so does every value interpolated across a triangle, while
+// box faces are flat, so that per-vertex diffuse light is exact for the sun. The vertex stage
+// hands over the base colour already squared and lit (the texture, when there is one,
+// multiplies in afterwards: (c t)^2 d = c^2 d t^2) and the sun's half vector, so that a pixel
+// only normalises and takes the highlight's power. Instances carry their model matrix, normal
+// matrix and base colour as vertex attributes.
 
 #include <string_view>
 
@@ -16,10 +19,11 @@ uniform vec4 u_top;
 uniform vec4 u_bottom;
 out vec4 v_color;
 void main() {
-    // One triangle covering the screen; the colour is exact at the screen's edges.
+    // One triangle covering the screen at the far plane, so that it fills only the pixels
+    // that no opaque object covered; the colour is exact at the screen's edges.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     v_color = mix(u_bottom, u_top, (p.y + 1.0) * 0.5);
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -38,7 +42,7 @@ layout(location = 7) in vec4 a_color;
 layout(location = 8) in mat3 a_normal_matrix;
 uniform mat4 u_view_projection;
 out vec2 v_uv;
-out vec4 v_color;
+out vec4 v_color;  // unshaded: the base colour; lit: its square times the diffuse light
 #ifndef UNSHADED
 uniform vec3 u_camera_position;
 uniform vec3 u_ambient;
@@ -51,10 +55,9 @@ uniform float u_omni_range[4];
 uniform float u_shininess;
 uniform float u_specular;
 uniform float u_double_sided;
-out vec3 v_world;
 out vec3 v_normal;
-out vec3 v_diffuse;        // ambient and all diffuse light
-out vec3 v_omni_specular;  // the sun's highlight is done per pixel
+out vec3 v_sun_half;       // between the view and the sun, for the per-pixel highlight
+out vec3 v_omni_specular;
 
 // As OmniLight3D::attenuation_at.
 float falloff(float distance, float range) {
@@ -86,9 +89,9 @@ void main() {
             specular += color * (u_specular * pow(max(dot(n, normalize(l + v)), 0.0), u_shininess));
         }
     }
-    v_world = world.xyz;
+    v_color = vec4(a_color.rgb * a_color.rgb * diffuse, a_color.a);
     v_normal = n;
-    v_diffuse = diffuse;
+    v_sun_half = normalize(v - u_sun_direction);
     v_omni_specular = specular;
 #endif
 }
@@ -101,13 +104,12 @@ inline constexpr std::string_view kMeshFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform float u_opaque;  // 1: the pixel's alpha becomes 1
+uniform bool u_textured;  // untextured meshes skip the sampling, the dearest step in software
+uniform float u_opaque;   // 1: the pixel's alpha becomes 1
 #ifndef UNSHADED
-in vec3 v_world;
 in vec3 v_normal;
-in vec3 v_diffuse;
+in vec3 v_sun_half;
 in vec3 v_omni_specular;
-uniform vec3 u_camera_position;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 uniform float u_shininess;
@@ -124,20 +126,21 @@ vec3 tone_map(vec3 light) {
 }
 #endif
 void main() {
-    vec4 base = v_color * texture(u_texture, v_uv);
+    vec4 texel = u_textured ? texture(u_texture, v_uv) : vec4(1.0);
 #ifdef UNSHADED
+    vec4 base = v_color * texel;
     vec3 rgb = base.rgb;
 #else
+    vec4 base = vec4(v_color.rgb * texel.rgb * texel.rgb, v_color.a * texel.a);
     vec3 specular = v_omni_specular;
     if (u_specular > 0.0) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
-        vec3 v = normalize(u_camera_position - v_world);
         float ndl = dot(n, -u_sun_direction);
-        float ndh = max(dot(n, normalize(v - u_sun_direction)), 0.0);
+        float ndh = max(dot(n, normalize(v_sun_half)), 0.0);
         if (ndl > 0.0) specular += u_sun_color * (u_specular * pow(ndh, u_shininess));
     }
-    vec3 rgb = sqrt(tone_map(base.rgb * base.rgb * v_diffuse + specular));
+    vec3 rgb = sqrt(tone_map(base.rgb + specular));
     if (u_edge_shade > 0.0) {
         // Distance to the face's nearest edge in pixels, from the texture coordinates.
         vec2 to_edge = min(v_uv, 1.0 - v_uv) / max(fwidth(v_uv), vec2(1e-5));

@@ -108,7 +108,8 @@ struct UiPass::Builder {
     }
 };
 
-UiPass::UiPass() : program_("2d", ui_shaders::kVertex, ui_shaders::kFragment) {
+UiPass::UiPass(const ProgramCache* cache)
+    : program_("2d", ui_shaders::kVertex, ui_shaders::kFragment, {}, cache) {
     program_.use();
     glUniform1i(program_.uniform("u_texture"), 0);
     viewport_uniform_ = program_.uniform("u_viewport");

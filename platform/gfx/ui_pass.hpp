@@ -19,7 +19,9 @@ namespace mb {
 
 class UiPass {
   public:
-    UiPass();  // throws std::runtime_error when the shader fails
+    // Throws std::runtime_error when the shader fails; the cache may be null.
+    explicit UiPass(const ProgramCache* cache);
+    bool from_cache() const { return program_.from_cache(); }
     // Returns the number of draw calls.
     int draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu);
 

@@ -298,10 +298,7 @@ TEST_F(RendererRender, HiddenAndQueuedObjectsAreNotDrawn) {
     queue.run();
 }
 
-TEST_F(RendererRender, EdgesAreAntialiased) {
-    add_camera();
-    add_quad(scene, {.unshaded = true}, 0.0f, {0.0f, 0.0f, 30.0f});
-    const Image frame = render();
+int partly_covered_pixels(const Image& frame) {
     int partial = 0;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
@@ -309,7 +306,60 @@ TEST_F(RendererRender, EdgesAreAntialiased) {
             if (red > 0.1f && red < 0.9f) ++partial;
         }
     }
-    EXPECT_GT(partial, 100) << "a tilted white square on black has soft edges";
+    return partial;
+}
+
+Renderer renderer_with(Antialiasing antialiasing) {
+    RendererOptions options;
+    options.antialiasing = antialiasing;
+    return Renderer(options);
+}
+
+TEST_F(RendererRender, MultisampledEdgesAreAntialiased) {
+    add_camera();
+    add_quad(scene, {.unshaded = true}, 0.0f, {0.0f, 0.0f, 30.0f});
+    Renderer multisampled = renderer_with(Antialiasing::multisample);
+    EXPECT_EQ(multisampled.antialiasing(), Antialiasing::multisample);
+    multisampled.render(scene, ui, {kSize, kSize});
+    EXPECT_GT(partly_covered_pixels(multisampled.capture()), 100)
+        << "a tilted white square on black has soft edges";
+}
+
+// What the automatic choice comes to on this machine's rasteriser, and that each method
+// draws a lit brick on a lit plate alike away from their edges.
+TEST_F(RendererRender, EveryAntialiasingMethodDrawsThePlateAndBrickAlike) {
+    const std::string gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    EXPECT_EQ(renderer.antialiasing(),
+              is_software_rasteriser(gl_renderer) ? Antialiasing::none : Antialiasing::multisample);
+    add_camera({0.0f, 1.5f, 5.0f});
+    scene.camera->rotation_degrees = {-17.0f, 0.0f, 0.0f};
+    add_sun(scene, {-50.0f, -20.0f, 0.0f}, 1.0f);
+    add_object(scene, Mesh::box({4.0f, 0.2f, 4.0f}),
+               make_material({.albedo = {0.2f, 0.7f, 0.2f, 1.0f}, .roughness = 0.38f}),
+               {0.0f, -0.6f, 0.0f});
+    add_object(scene, Mesh::box({0.8f, 0.8f, 0.8f}),
+               make_material({.albedo = {1.0f, 0.85f, 0.1f, 1.0f}, .roughness = 0.26f}),
+               {0.0f, -0.1f, 0.0f});
+    const Image reference = render();
+    const glm::vec4 brick = pixel_at(reference, {kCentre.x, kCentre.y - 10});
+    // The plate's top, seen below the brick: the first green pixel down the centre column.
+    auto greenish = [](const glm::vec4& c) { return c.y > c.x + 0.2f && c.y > c.z + 0.2f; };
+    glm::ivec2 plate_at{kCentre.x, kCentre.y};
+    while (plate_at.y < kSize - 5 && !greenish(pixel_at(reference, plate_at))) ++plate_at.y;
+    plate_at.y += 4;
+    const glm::vec4 plate = pixel_at(reference, plate_at);
+    EXPECT_GT(brick.x, 0.5f) << "the brick is yellow";
+    EXPECT_GT(brick.y, 0.4f);
+    EXPECT_LT(brick.z, 0.3f);
+    EXPECT_TRUE(greenish(plate)) << "the plate is green";
+    for (Antialiasing method : {Antialiasing::multisample, Antialiasing::none}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        Renderer other = renderer_with(method);
+        other.render(scene, ui, {kSize, kSize});
+        const Image frame = other.capture();
+        EXPECT_TRUE(color_near(frame, {kCentre.x, kCentre.y - 10}, glm::vec3(brick), 0.02f));
+        EXPECT_TRUE(color_near(frame, plate_at, glm::vec3(plate), 0.02f));
+    }
 }
 
 // ---- Instancing ---------------------------------------------------------------------------
