@@ -2,31 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_models.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace marbleton {
 namespace {
 
+using testing::brick_at;
 using testing::GameHarness;
-
-BrickDef brick(const char* type, const char* color, int gx, int gy, int gz = 0) {
-    BrickDef b;
-    b.type = type;
-    b.color = color;
-    b.gx = gx;
-    b.gy = gy;
-    b.gz = gz;
-    return b;
-}
 
 // Two steps: three bricks spread across the plate, then one on top.
 ModelDef spread_model() {
     ModelDef m;
     m.id = "spread";
     m.title = "Spread";
-    m.steps = {StepDef{{brick("1x1", "red", 0, 0), brick("1x1", "blue", 6, 0),
-                        brick("1x1", "green", 3, 6)}},
-               StepDef{{brick("2x2", "yellow", 2, 2, 1)}}};
+    m.steps = {StepDef{{brick_at("1x1", "red", 0, 0), brick_at("1x1", "blue", 6, 0),
+                        brick_at("1x1", "green", 3, 6)}},
+               StepDef{{brick_at("2x2", "yellow", 2, 2, 1)}}};
     return m;
 }
 
@@ -69,8 +61,8 @@ TEST(GhostPicking, OnlyCentresWithin075OfTheRayCount) {
 TEST(GhostPicking, TheNearerOfTwoGhostsWinsAndTiesGoToTheEarlier) {
     GameHarness h;
     ModelDef m;
-    m.steps = {StepDef{
-        {brick("1x1", "red", 3, 3), brick("1x1", "blue", 3, 3), brick("1x1", "green", 4, 3)}}};
+    m.steps = {StepDef{{brick_at("1x1", "red", 3, 3), brick_at("1x1", "blue", 3, 3),
+                        brick_at("1x1", "green", 4, 3)}}};
     h.use_model(m);
     Main& g = h.game();
     EXPECT_EQ(g._raycast_ghost_at(h.screen_of_ghost(*g.ghost_bricks[0])), g.ghost_bricks[0]);

@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "scene/brick_layers.hpp"
+#include "tests/support/fixture_models.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace marbleton {
 namespace {
 
+// Colour plays no part in the layers.
 BrickDef brick(const char* type, int gx, int gy, int gz, int rot = 0) {
-    BrickDef b;
-    b.type = type;
-    b.gx = gx;
-    b.gy = gy;
-    b.gz = gz;
-    b.rot = rot;
-    return b;
+    return testing::brick_at(type, "white", gx, gy, gz, rot);
 }
 
 struct LayerCase {

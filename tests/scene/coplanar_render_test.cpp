@@ -5,22 +5,14 @@
 
 #include <string>
 
+#include "tests/support/fixture_models.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace marbleton {
 namespace {
 
+using testing::brick_at;
 using testing::GameHarness;
-
-BrickDef brick(const char* type, const char* color, int gx, int gy, int gz) {
-    BrickDef b;
-    b.type = type;
-    b.color = color;
-    b.gx = gx;
-    b.gy = gy;
-    b.gz = gz;
-    return b;
-}
 
 struct OverlapCase {
     const char* what;
@@ -37,8 +29,8 @@ struct OverlapCase {
 const OverlapCase kCases[] = {
     // The upper brick's lower two thirds share its front face with the one below.
     {"stacked 2x2 on the next layer",
-     brick("2x2", "red", 0, 0, 0),
-     brick("2x2", "blue", 0, 0, 1),
+     brick_at("2x2", "red", 0, 0, 0),
+     brick_at("2x2", "blue", 0, 0, 1),
      {-0.42f, -0.84f, 0.48f},
      {0.84f, 0.0f, 0.0f},
      {0.0f, 1.1f, 0.0f}},
@@ -46,21 +38,21 @@ const OverlapCase kCases[] = {
     // front face, side face and top face all coincide. (The plate's studs stand at cell
     // corners, in front of the lowest bit of the face.)
     {"1x1 inside a 2x2, front",
-     brick("2x2", "red", 0, 0, 0),
-     brick("1x1", "blue", 0, 1, 0),
+     brick_at("2x2", "red", 0, 0, 0),
+     brick_at("1x1", "blue", 0, 1, 0),
      {-0.18f, -0.7f, 0.24f},
      {0.36f, 0.0f, 0.0f},
      {0.0f, 1.5f, 0.0f}},
     {"1x1 inside a 2x2, top",
-     brick("2x2", "red", 0, 0, 0),
-     brick("1x1", "blue", 0, 1, 0),
+     brick_at("2x2", "red", 0, 0, 0),
+     brick_at("1x1", "blue", 0, 1, 0),
      {-0.2f, 0.864f, -0.2f},
      {0.09f, 0.0f, 0.0f},
      {0.0f, 0.0f, 0.09f}},
     // ... and the two bricks' studs on that cell stand in the same place.
     {"1x1 inside a 2x2, stud",
-     brick("2x2", "red", 0, 0, 0),
-     brick("1x1", "blue", 0, 1, 0),
+     brick_at("2x2", "red", 0, 0, 0),
+     brick_at("1x1", "blue", 0, 1, 0),
      {-0.04f, 1.008f, -0.04f},
      {0.08f, 0.0f, 0.0f},
      {0.0f, 0.0f, 0.08f}},

@@ -10,6 +10,11 @@
 
 namespace marbleton::testing {
 
+inline BrickDef brick_at(const char* type, const char* color, int gx, int gy, int gz = 0,
+                         int rot = 0) {
+    return BrickDef{type, color, gx, gy, gz, rot};
+}
+
 inline StepDef row_step(std::initializer_list<const char*> pieces, int row = 0) {
     StepDef step;
     int column = 0;
