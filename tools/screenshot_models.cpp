@@ -23,13 +23,8 @@ int main(int argc, char** argv) {
 
     for (int level = 1; level <= 15; ++level) {
         marbleton::testing::GameHarness harness(run.options);
-        marbleton::Main& game = harness.game();
-        game._start_level(level, true);
-        harness.step_frame();
-        harness.play_to_completion();
-        // The finished model itself, without the panel in front of it.
-        game.complete_panel->visible = false;
-        game.message_panel->visible = false;
+        finish_level_uncovered(harness, level);
+        const marbleton::Main& game = harness.game();
         char name[64];
         std::snprintf(name, sizeof name, "level%02d_%s%s.png", level, game.current_model.id.c_str(),
                       run.suffix.c_str());

@@ -49,6 +49,16 @@ inline std::optional<mb::Image> settle_and_capture(testing::GameHarness& harness
 
 // Each screen of the shared list that `wanted` names, opened on a fresh game and written as
 // <screen><suffix>.png.
+// A level played to completion, shown without the panels in front of the finished model.
+inline void finish_level_uncovered(testing::GameHarness& harness, int level) {
+    Main& game = harness.game();
+    game._start_level(level, true);
+    harness.step_frame();
+    harness.play_to_completion();
+    game.complete_panel->visible = false;
+    game.message_panel->visible = false;
+}
+
 inline bool shoot_screens(const ScreenshotRun& run,
                           const std::function<bool(const std::string&)>& wanted) {
     bool ok = true;

@@ -13,12 +13,8 @@ int main(int argc, char** argv) {
     // Duck, tree, boat, house, fire truck and copter.
     for (int level : {1, 4, 5, 6, 7, 8}) {
         GameHarness harness(run.options);
-        marbleton::Main& game = harness.game();
-        game._start_level(level, true);
-        harness.step_frame();
-        harness.play_to_completion();
-        game.complete_panel->visible = false;
-        game.message_panel->visible = false;
+        marbleton::tools::finish_level_uncovered(harness, level);
+        const marbleton::Main& game = harness.game();
         const glm::vec2 centre = harness.platform().viewport_size() * glm::vec2(0.5f, 0.45f);
         harness.platform().push_event(mb::MouseWheelEvent{centre, {0.0f, -20.0f}});
         for (int i = 0; i < 100; ++i) harness.step_frame(1.0f / 60.0f);
