@@ -2,14 +2,29 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace quillory {
 
 namespace {
-constexpr int kBusyTimeoutMs = 10000;
+
+// SQLite's own busy time-out sleeps up to 100 ms between tries, so with many uploads queued on
+// the write lock a waiting one slept far longer than the lock was held (p99 near a second).
+// Short sleeps, growing to 2 ms, keep a wait close to the time the lock is actually held; the
+// tries still end after about 10 seconds.
+constexpr int kMaxBusyTries = 5000;
+int retry_soon(void*, int tries) {
+    if (tries >= kMaxBusyTries) return 0;
+    const int micros = std::min(2000, 25 << std::min(tries, 7));
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    return 1;
 }
+
+}  // namespace
 
 void configure_sqlite_for_threads() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -27,7 +42,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         sqlite3_close(db_);
         throw std::runtime_error("cannot open sqlite database: " + message);
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, retry_soon, nullptr);
     run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
