@@ -410,6 +410,7 @@ class Main {
     // ---- HUD, toasts and main controls (ui/hud.cpp, ui/ui_styles.cpp, ui/main_controls.cpp)
     mb::Control* ui_root = nullptr;
     mb::Panel* hud_panel = nullptr;
+    void _update_hud_visibility();
     mb::Label* title_label = nullptr;
     mb::Label* step_label = nullptr;
     mb::Label* tagline_label = nullptr;

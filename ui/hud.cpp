@@ -1,5 +1,5 @@
-// The 2D overlay: HUD, toast, tray panel and bottom bar, built once at start, and the HUD
-// refresh that follows every change of the level state.
+// The 2D overlay: HUD, toast, tray panel and bottom bar, built once at start, the HUD
+// refresh that follows every change of the level state, and the HUD giving way to panels.
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +42,11 @@ constexpr float kHudTitleFontSize = 20.0f;
 constexpr float kHudLineFontSize = 14.0f;
 constexpr float kTouchTarget = 44.0f;
 constexpr float kBarButtonHeight = 48.0f;
+
+bool overlap(const mb::Rect& a, const mb::Rect& b) {
+    const mb::Rect both = a.intersection(b);
+    return both.size.x > 0.5f && both.size.y > 0.5f;
+}
 
 std::string format_int(const char* format, int a) {
     char text[128];
@@ -92,6 +97,25 @@ void Main::_build_ui() {
     message_label->autowrap = true;
 
     _bind_overlay_bands();
+}
+
+// A panel drawn over the HUD's band (the showroom's "Back to Build", the image preview, and in
+// a short window a menu or the completion panel) would leave the HUD's lines showing around
+// its edges, so the HUD steps aside while one is shown. Its texts stay as they are.
+void Main::_update_hud_visibility() {
+    if (!hud_panel) return;
+    const mb::Control* const over[] = {complete_panel, showroom_back_panel, content_menu_panel,
+                                       image_preview_panel};
+    const auto shown = [](const mb::Control* c) { return c && c->is_visible_in_tree(); };
+    if (std::none_of(std::begin(over), std::end(over), shown)) {
+        hud_panel->visible = true;
+        return;
+    }
+    platform_.ui().layout();  // a panel shown this frame has no place yet
+    const mb::Rect& hud = hud_panel->get_global_rect();  // kept from when it was last shown
+    hud_panel->visible = std::none_of(std::begin(over), std::end(over), [&](const mb::Control* c) {
+        return shown(c) && overlap(c->get_global_rect(), hud);
+    });
 }
 
 void Main::_build_tray_panel(mb::Control* root) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -11,6 +12,7 @@
 #include "platform/base/image.hpp"
 #include "platform/base/input_event.hpp"
 #include "platform/gfx/renderer.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 namespace mb {
 
@@ -27,6 +29,11 @@ class Backend {
     // Text input events (and the on-screen keyboard where there is one) on or off; the
     // platform turns it on only while a text input has focus.
     virtual void set_text_input(bool /*on*/) {}
+    // Where the focused text input is (drawable pixels), so that the on-screen keyboard and
+    // the input method's window leave it in view.
+    virtual void set_text_input_rect(const Rect& /*pixels*/) {}
+    // Copied or cut text; pastes arrive with their text in the key event.
+    virtual void set_clipboard_text(const std::string& /*text*/) {}
     // Borderless fullscreen on the window's display (the desktop's mode, no mode switch);
     // false when the window system refuses.
     virtual bool fullscreen() const { return false; }
@@ -48,6 +55,9 @@ class HeadlessBackend final : public Backend {
     std::optional<Image> present(const Scene&, const DrawList&, bool) override { return {}; }
     double seconds_now() const override { return 0.0; }
     void set_text_input(bool on) override { text_input_ = on; }
+    void set_text_input_rect(const Rect& pixels) override { text_input_rect_ = pixels; }
+    // A clipboard of its own, since there is no window system to hold one.
+    void set_clipboard_text(const std::string& text) override { clipboard_ = text; }
     bool fullscreen() const override { return fullscreen_; }
     bool set_fullscreen(bool on) override {
         fullscreen_ = on;
@@ -59,11 +69,15 @@ class HeadlessBackend final : public Backend {
     void set_pixel_density(float density) { density_ = density; }
     // What the platform last asked for: whether a real device would show its keyboard.
     bool text_input_on() const { return text_input_; }
+    const std::optional<Rect>& text_input_rect() const { return text_input_rect_; }
+    const std::string& clipboard_text() const { return clipboard_; }
 
   private:
     glm::ivec2 size_;
     float density_ = 1.0f;
     bool text_input_ = false;
+    std::optional<Rect> text_input_rect_;
+    std::string clipboard_;
     bool fullscreen_ = false;
     bool close_requested_ = false;
 };

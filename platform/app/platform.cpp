@@ -24,6 +24,10 @@ Platform::Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> cloc
     scene_.root->set_free_queue(&frees_);
     ui_ = std::make_unique<UiTree>(&frees_, font_path);
     ui_->on_text_focus_changed = [this](bool focused) { backend_->set_text_input(focused); };
+    ui_->on_text_focus_moved = [this](const Rect& pixels) {
+        backend_->set_text_input_rect(pixels);
+    };
+    ui_->on_copy = [this](const std::string& text) { backend_->set_clipboard_text(text); };
     sync_viewport();
 }
 

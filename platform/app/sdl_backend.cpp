@@ -57,6 +57,10 @@ KeyEvent translate_key_event(const SDL_KeyboardEvent& key) {
                 SDL_free(clip);
             }
         }
+    } else if ((command && code == SDLK_c) || (command && code == SDLK_INSERT)) {
+        k.key = Key::copy;
+    } else if ((command && code == SDLK_x) || (k.shift && code == SDLK_DELETE)) {
+        k.key = Key::cut;
     } else if (command && code == SDLK_a) {
         k.key = Key::select_all;
     } else {
@@ -262,6 +266,21 @@ void SdlBackend::set_text_input(bool on) {
     } else {
         SDL_StopTextInput();
     }
+}
+
+void SdlBackend::set_text_input_rect(const Rect& pixels) {
+    // SDL places the on-screen keyboard and the input method's window in window points.
+    const float density = pixel_density();
+    SDL_Rect points;
+    points.x = static_cast<int>(std::floor(pixels.position.x / density));
+    points.y = static_cast<int>(std::floor(pixels.position.y / density));
+    points.w = static_cast<int>(std::ceil(pixels.size.x / density));
+    points.h = static_cast<int>(std::ceil(pixels.size.y / density));
+    SDL_SetTextInputRect(&points);
+}
+
+void SdlBackend::set_clipboard_text(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
 }
 
 double SdlBackend::seconds_now() const {

@@ -31,6 +31,8 @@ class SdlBackend final : public Backend {
     std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) override;
     const RenderStats* render_stats() const override;
     void set_text_input(bool on) override;
+    void set_text_input_rect(const Rect& pixels) override;
+    void set_clipboard_text(const std::string& text) override;
     bool fullscreen() const override;
     bool set_fullscreen(bool on) override;
     double seconds_now() const override;

@@ -18,6 +18,15 @@ struct TouchEvent {
     bool cancelled = false;
 };
 
+// A lone finger resting while its press is held back (see TouchGestures), for the pressed
+// look only: nothing acts on it. It ends (held false) just before the finger's press goes
+// out, or when a second finger makes the touch a pinch.
+struct TouchHoldEvent {
+    std::int64_t finger = 0;
+    glm::vec2 position{0.0f};
+    bool held = false;
+};
+
 struct TouchDragEvent {
     std::int64_t finger = 0;
     glm::vec2 position{0.0f};
@@ -53,7 +62,8 @@ struct PinchEvent {
 };
 
 // Editing keys as text inputs need them, and F11 for the window. Shortcuts arrive already
-// resolved: paste is Ctrl+V (or Shift+Insert) with the clipboard's text, select_all is Ctrl+A.
+// resolved: paste is Ctrl+V (or Shift+Insert) with the clipboard's text, copy Ctrl+C (or
+// Ctrl+Insert), cut Ctrl+X (or Shift+Delete), select_all Ctrl+A.
 enum class Key {
     unknown,
     backspace,
@@ -66,6 +76,8 @@ enum class Key {
     escape,
     tab,
     paste,
+    copy,
+    cut,
     select_all,
     f11
 };
@@ -83,8 +95,9 @@ struct TextInputEvent {
     std::string text;  // UTF-8
 };
 
-using InputEvent = std::variant<TouchEvent, TouchDragEvent, MouseButtonEvent, MouseMotionEvent,
-                                MouseWheelEvent, KeyEvent, TextInputEvent, PinchEvent>;
+using InputEvent =
+    std::variant<TouchEvent, TouchDragEvent, MouseButtonEvent, MouseMotionEvent, MouseWheelEvent,
+                 KeyEvent, TextInputEvent, PinchEvent, TouchHoldEvent>;
 
 // Where a pointer event lands, when it has a position at all.
 bool event_position(const InputEvent& event, glm::vec2& out);

@@ -22,16 +22,27 @@ float TouchGestures::spread() const {
     return fingers_.size() < 2 ? 0.0f : glm::distance(fingers_[0].position, fingers_[1].position);
 }
 
+void TouchGestures::send_press(Finger& f, std::vector<InputEvent>& out) {
+    out.emplace_back(TouchHoldEvent{f.id, f.start, false});
+    out.emplace_back(TouchEvent{f.id, f.start, true});
+    f.sent = true;
+}
+
 void TouchGestures::finger_down(std::int64_t finger, glm::vec2 position,
                                 std::vector<InputEvent>& out) {
     if (const Finger* f = find(finger)) finger_up(finger, f->position, out);  // a lift we missed
     if (!fingers_.empty() && !pinching_) {
         pinching_ = true;
         for (Finger& f : fingers_) {
-            if (f.sent) out.emplace_back(TouchEvent{f.id, f.position, false, true});
+            if (f.sent) {
+                out.emplace_back(TouchEvent{f.id, f.position, false, true});
+            } else {
+                out.emplace_back(TouchHoldEvent{f.id, f.start, false});
+            }
             f.sent = false;
         }
     }
+    if (!pinching_) out.emplace_back(TouchHoldEvent{finger, position, true});
     fingers_.push_back({finger, position, position, false});
     last_spread_ = spread();
 }
@@ -52,8 +63,7 @@ void TouchGestures::finger_move(std::int64_t finger, glm::vec2 position, glm::ve
     }
     if (!f->sent) {
         if (glm::distance(position, f->start) <= slop) return;
-        f->sent = true;
-        out.emplace_back(TouchEvent{finger, f->start, true});
+        send_press(*f, out);
         relative = position - f->start;  // the drag keeps the movement made within the slop
     }
     out.emplace_back(TouchDragEvent{finger, position, relative});
@@ -64,7 +74,7 @@ void TouchGestures::finger_up(std::int64_t finger, glm::vec2 position,
     Finger* f = find(finger);
     if (!f) return;
     if (!pinching_) {
-        if (!f->sent) out.emplace_back(TouchEvent{finger, f->start, true});
+        if (!f->sent) send_press(*f, out);
         out.emplace_back(TouchEvent{finger, position, false});
     }
     fingers_.erase(fingers_.begin() + (f - fingers_.data()));

@@ -2,9 +2,9 @@
 // Sorts raw finger reports into the touch events the game sees, so that a two-finger pinch
 // never also acts as a tap or a drag. A finger's press is held back until it is known not to
 // start a pinch: it goes out when the finger lifts (a tap) or has moved past a small slop (a
-// drag). A second finger turns the contact into a pinch: a held press is dropped, a press
-// already sent ends as a cancelled release, and until every finger has lifted the fingers'
-// movement arrives only as PinchEvents.
+// drag); meanwhile a TouchHoldEvent tells the UI to show the press. A second finger turns the
+// contact into a pinch: a held press is dropped, a press already sent ends as a cancelled release,
+// and until every finger has lifted the fingers' movement arrives only as PinchEvents.
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +34,7 @@ class TouchGestures {
     };
     Finger* find(std::int64_t finger);
     float spread() const;  // between the first two fingers
+    void send_press(Finger& f, std::vector<InputEvent>& out);
 
     std::vector<Finger> fingers_;  // in the order they landed
     bool pinching_ = false;

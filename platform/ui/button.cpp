@@ -48,7 +48,7 @@ bool Button::activate() {
 
 const StyleBox& Button::current_style() const {
     if (disabled) return style_disabled;
-    if (is_pressed()) return style_pressed;
+    if (looks_pressed()) return style_pressed;
     if (hovered_) return style_hover;
     return style_normal;
 }
@@ -120,6 +120,10 @@ void Button::pointer_released(glm::vec2 /*position*/, bool inside) {
 void Button::pointer_cancelled() {
     pressed_ = false;
     pointer_inside_ = false;
+}
+
+void Button::touch_held(bool held) {
+    touch_held_ = held;
 }
 
 void Button::hover_changed(bool hovered) {

@@ -39,6 +39,8 @@ class Button : public Control {
     // Runs on_pressed as a completed press would; false (and nothing runs) when disabled.
     bool activate();
     bool is_pressed() const { return pressed_ && pointer_inside_; }
+    // Pressed, or a finger rests on it before its press goes out.
+    bool looks_pressed() const { return is_pressed() || touch_held_; }
     bool is_hovered() const { return hovered_; }
     const StyleBox& current_style() const;
     const glm::vec4& current_font_color() const;
@@ -60,6 +62,7 @@ class Button : public Control {
     void pointer_moved(glm::vec2 position) override;
     void pointer_released(glm::vec2 position, bool inside) override;
     void pointer_cancelled() override;
+    void touch_held(bool held) override;
     void hover_changed(bool hovered) override;
 
   private:
@@ -70,6 +73,7 @@ class Button : public Control {
     bool pressed_ = false;
     bool pointer_inside_ = false;
     bool hovered_ = false;
+    bool touch_held_ = false;
 };
 
 }  // namespace mb

@@ -162,6 +162,7 @@ void Control::pointer_pressed(glm::vec2 /*position*/) {}
 void Control::pointer_moved(glm::vec2 /*position*/) {}
 void Control::pointer_released(glm::vec2 /*position*/, bool /*inside*/) {}
 void Control::pointer_cancelled() {}
+void Control::touch_held(bool /*held*/) {}
 void Control::hover_changed(bool /*hovered*/) {}
 bool Control::accepts_focus() const {
     return false;

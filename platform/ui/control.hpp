@@ -134,6 +134,8 @@ class Control : public std::enable_shared_from_this<Control> {
     virtual void pointer_moved(glm::vec2 position);
     virtual void pointer_released(glm::vec2 position, bool inside);
     virtual void pointer_cancelled();  // a scroll area took the press over
+    // A finger rests on this control while its press is held back: look pressed, act not.
+    virtual void touch_held(bool held);
     virtual void hover_changed(bool hovered);
     // Keyboard focus, for text inputs.
     virtual bool accepts_focus() const;

@@ -131,6 +131,23 @@ void LineEdit::delete_forward() {
     }
 }
 
+std::string LineEdit::copyable_selection() const {
+    if (secret || !has_selection()) return {};
+    const auto [from, to] = selection();
+    const std::size_t begin = utf8_offset(text_, from);
+    return text_.substr(begin, utf8_offset(text_, to) - begin);
+}
+
+void LineEdit::copy_selection(bool cut) {
+    const std::string copied = copyable_selection();
+    if (copied.empty()) return;
+    if (tree()) tree()->copy_to_clipboard(copied);
+    if (cut) {
+        erase_selection();
+        changed();
+    }
+}
+
 void LineEdit::changed() {
     const auto handler = on_text_changed;
     if (handler) handler(text_);
@@ -172,6 +189,10 @@ bool LineEdit::key_input(const KeyEvent& event) {
             return true;
         case Key::paste:
             insert_text(event.text);
+            return true;
+        case Key::copy:
+        case Key::cut:
+            copy_selection(event.key == Key::cut);
             return true;
         case Key::enter: {
             const auto handler = on_submitted;

@@ -8,7 +8,9 @@
 // it was, removing or inserting whole code points. Typed and pasted text replaces the
 // selection, or goes in at the caret, with line breaks and other control characters removed,
 // cut to max_length. Backspace and Delete remove the selection when there is one, else one
-// code point. Ctrl+A selects everything; Left/Right/Home/End move the caret and, with Shift,
+// code point. Copy and cut put the selection on the clipboard (cut also removes it), except
+// in secret mode, where they do nothing: a password never leaves through the clipboard.
+// Ctrl+A selects everything; Left/Right/Home/End move the caret and, with Shift,
 // extend the selection. In secret mode one '•' is shown per code point, and the caret and the
 // selection are placed on the bullets. The placeholder shows, dimmer, while the text is empty;
 // one too long for a line wraps, and the input is then as tall as its lines.
@@ -62,6 +64,8 @@ class LineEdit : public Control {
     void insert_text(std::string_view typed);
     void delete_backward();
     void delete_forward();
+    // The selected text for the clipboard; empty when nothing is selected or secret.
+    std::string copyable_selection() const;
 
   protected:
     glm::vec2 content_minimum_size(LayoutContext& ctx) override;
@@ -79,6 +83,7 @@ class LineEdit : public Control {
     void move_caret(std::size_t index, bool extend);
     void erase(std::size_t from, std::size_t to);  // code points
     bool erase_selection();
+    void copy_selection(bool cut);
     void changed();
 
     std::string text_;

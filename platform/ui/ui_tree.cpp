@@ -52,6 +52,24 @@ void UiTree::layout() {
         root_->layout_children(ctx);
         if (!ctx.relayout) break;
     }
+    report_focus_rect();
+}
+
+void UiTree::report_focus_rect() {
+    const std::shared_ptr<Control> current = focus_.lock();
+    if (!current) return;
+    const Rect& now = current->rect_;
+    if (focus_rect_reported_ && focus_rect_reported_->position == now.position &&
+        focus_rect_reported_->size == now.size) {
+        return;
+    }
+    focus_rect_reported_ = now;
+    if (on_text_focus_moved) on_text_focus_moved(now);
+}
+
+void UiTree::copy_to_clipboard(const std::string& text) {
+    const auto handler = on_copy;
+    if (handler) handler(text);
 }
 
 void UiTree::draw(DrawList& out) {
@@ -109,6 +127,8 @@ void UiTree::set_focus(Control* control) {
         focus_reported_ = true;
         if (on_text_focus_changed) on_text_focus_changed(true);
     }
+    focus_rect_reported_.reset();
+    report_focus_rect();
 }
 
 void UiTree::release_focus() {

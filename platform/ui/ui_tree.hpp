@@ -15,6 +15,8 @@
 //   since the touch already did: they are consumed when over a stopping control (or while
 //   a touch is held on one) and returned otherwise.
 // - A cancelled touch release (its finger became part of a pinch) ends the press unfired.
+// - A touch hold (a finger resting while its press is held back) gives the control under it
+//   the pressed look until the hold ends; it never fires anything and never reaches the game.
 // - The wheel scrolls the innermost scroll area under the pointer; a pinch over a stopping
 //   control or a scroll area is consumed like the wheel.
 // - Keys and text go to the focused text input; a press anywhere else, Escape, or hiding or
@@ -25,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +87,12 @@ class UiTree {
     // Told when a text input gains focus (true) or the last focus goes (false): the app
     // starts or stops SDL text input (the on-screen keyboard) here.
     std::function<void(bool)> on_text_focus_changed;
+    // Told where the focused text input is (pixels) when it gains focus and after a layout
+    // that moved it: the app tells the on-screen keyboard, so that it leaves the input in view.
+    std::function<void(const Rect&)> on_text_focus_moved;
+    // Text a control copies or cuts, for the system clipboard.
+    std::function<void(const std::string&)> on_copy;
+    void copy_to_clipboard(const std::string& text);
     // How far (pixels) a press moves before a scroll area takes it over as a drag.
     float drag_threshold = 10.0f;
 
@@ -103,11 +112,14 @@ class UiTree {
     bool pointer_move(PointerId id, glm::vec2 position);
     bool pointer_up(PointerId id, glm::vec2 position);
     bool pointer_cancel(PointerId id);
+    bool touch_hold(const TouchHoldEvent& event);
+    void end_touch_hold(std::int64_t finger);
     bool emulated(glm::vec2 position);
     void update_hover(glm::vec2 position);
     bool key(const KeyEvent& event);
     bool text(const TextInputEvent& event);
     void drop_stale_focus();
+    void report_focus_rect();
     static void collect_focusable(Control& control, std::vector<Control*>& out);
     void scroll_into_view(Control& control);
 
@@ -117,8 +129,10 @@ class UiTree {
     glm::vec2 viewport_{0.0f};
     float scale_ = 1.0f;
     std::map<PointerId, Capture> captures_;
+    std::map<std::int64_t, std::weak_ptr<Control>> touch_holds_;  // by finger
     std::weak_ptr<Control> focus_;
-    bool focus_reported_ = false;  // what on_text_focus_changed last said
+    bool focus_reported_ = false;              // what on_text_focus_changed last said
+    std::optional<Rect> focus_rect_reported_;  // what on_text_focus_moved last said
     std::weak_ptr<Control> hover_;
 };
 

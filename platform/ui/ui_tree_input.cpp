@@ -24,6 +24,8 @@ bool UiTree::dispatch(const InputEvent& event) {
                 const PointerId id{false, e.finger};
                 if (e.cancelled) return pointer_cancel(id);
                 return e.pressed ? pointer_down(id, e.position) : pointer_up(id, e.position);
+            } else if constexpr (std::is_same_v<E, TouchHoldEvent>) {
+                return touch_hold(e);
             } else if constexpr (std::is_same_v<E, TouchDragEvent>) {
                 return pointer_move({false, e.finger}, e.position);
             } else if constexpr (std::is_same_v<E, MouseButtonEvent>) {
@@ -56,6 +58,7 @@ bool UiTree::dispatch(const InputEvent& event) {
 }
 
 bool UiTree::pointer_down(PointerId id, glm::vec2 position) {
+    if (!id.first) end_touch_hold(id.second);
     if (auto old = captures_.find(id); old != captures_.end()) {
         // A release we never saw; end that press without firing.
         if (auto target = old->second.target.lock()) target->pointer_cancelled();
@@ -129,6 +132,25 @@ bool UiTree::pointer_cancel(PointerId id) {
     captures_.erase(it);
     if (const std::shared_ptr<Control> target = capture.target.lock()) target->pointer_cancelled();
     return true;
+}
+
+bool UiTree::touch_hold(const TouchHoldEvent& event) {
+    end_touch_hold(event.finger);
+    if (event.held) {
+        if (Control* hit = control_at(event.position)) {
+            touch_holds_[event.finger] = hit->shared_from_this();
+            hit->touch_held(true);
+        }
+    }
+    return true;  // only a look: the game acts on the press that may follow
+}
+
+void UiTree::end_touch_hold(std::int64_t finger) {
+    const auto it = touch_holds_.find(finger);
+    if (it == touch_holds_.end()) return;
+    const std::shared_ptr<Control> target = it->second.lock();
+    touch_holds_.erase(it);
+    if (target) target->touch_held(false);
 }
 
 bool UiTree::emulated(glm::vec2 position) {

@@ -1,5 +1,6 @@
 // The platform asks its backend for text input (the on-screen keyboard) exactly while a text
-// input has focus; the headless backend remembers the request for tests of whole screens.
+// input has focus, and where that input is; the headless backend remembers the requests and
+// holds copied text for tests of whole screens.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,37 @@ TEST(KeyboardRequest, FollowsTheFocusOfTextInputsThroughTheFrameLoop) {
     field->queue_free();
     platform.step_frame(0.016f);
     EXPECT_FALSE(headless.text_input_on());
+}
+
+TEST(KeyboardRequest, TellsWhereTheFocusedInputIsInPixelsAndHoldsCopiedText) {
+    auto backend = std::make_unique<HeadlessBackend>(glm::ivec2{540, 960});
+    HeadlessBackend& headless = *backend;
+    const auto temp = std::filesystem::temp_directory_path();
+    Platform platform(std::move(backend), std::make_unique<ManualClock>(), FileRoots{temp, temp},
+                      Platform::default_font_path());
+    auto field = platform.ui().root().make_child<LineEdit>("Email", "EmailInput");
+    field->set_anchors(0.0f, 1.0f, 1.0f, 1.0f);  // along the bottom, where a keyboard rises
+    field->set_offsets(20, -80, -20, -20);
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+    platform.step_frame(0.016f);
+    EXPECT_FALSE(headless.text_input_rect().has_value());
+    platform.push_event(TouchEvent{1, {270, 920}, true});
+    platform.push_event(TouchEvent{1, {270, 920}, false});
+    platform.step_frame(0.016f);
+    ASSERT_TRUE(headless.text_input_rect().has_value());
+    EXPECT_EQ(headless.text_input_rect()->position, glm::vec2(20, 880));
+    EXPECT_EQ(headless.text_input_rect()->size, glm::vec2(500, 60));
+
+    platform.push_event(TextInputEvent{"me@home"});
+    platform.push_event(KeyEvent{Key::select_all, true, {}});
+    platform.push_event(KeyEvent{Key::copy, true, {}});
+    platform.step_frame(0.016f);
+    EXPECT_EQ(headless.clipboard_text(), "me@home");
+
+    // The window turns landscape: the input moves and the keyboard hears of it.
+    headless.resize({960, 540});
+    platform.step_frame(0.016f);
+    EXPECT_EQ(headless.text_input_rect()->position.y, 460.0f);
 }
 
 }  // namespace

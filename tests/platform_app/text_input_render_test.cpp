@@ -1,6 +1,6 @@
 // Text inputs on the real SDL window (offscreen driver): SDL's text input is on only while an
 // input has focus, and typed text, Ctrl+V from the clipboard, Ctrl+A and Shift+Tab arrive as
-// SDL sends them.
+// SDL sends them; copy and cut reach SDL's clipboard, except from a password.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -102,6 +102,46 @@ TEST_F(SdlTextInput, TypingPasteSelectAllAndShiftTabArriveFromSdl) {
     platform.step_frame(0.016f);
     EXPECT_TRUE(email->has_focus());
     EXPECT_EQ(email->text(), "h\xC3\xA9llo@example.co");
+}
+
+std::string clipboard() {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+}
+
+TEST_F(SdlTextInput, CopyAndCutShortcutsFillSdlsClipboardButNotFromAPassword) {
+    struct Shortcut {
+        SDL_Keycode code;
+        Uint16 modifiers;
+        const char* left;  // in the field afterwards
+    };
+    const Shortcut shortcuts[] = {{SDLK_c, KMOD_LCTRL, "mail"},
+                                  {SDLK_INSERT, KMOD_RCTRL, "mail"},
+                                  {SDLK_x, KMOD_LCTRL, ""},
+                                  {SDLK_DELETE, KMOD_LSHIFT, ""}};
+    click(centre(*email));
+    for (const Shortcut& s : shortcuts) {
+        SCOPED_TRACE(SDL_GetKeyName(s.code));
+        email->set_text("mail");
+        SDL_SetClipboardText("before");
+        push_key(SDLK_a, KMOD_LCTRL);
+        push_key(s.code, s.modifiers);
+        platform.step_frame(0.016f);
+        EXPECT_EQ(clipboard(), "mail");
+        EXPECT_EQ(email->text(), s.left);
+    }
+    push_key(SDLK_TAB, KMOD_NONE);
+    push_text("secret");
+    SDL_SetClipboardText("before");
+    for (const Shortcut& s : shortcuts) {
+        push_key(SDLK_a, KMOD_LCTRL);
+        push_key(s.code, s.modifiers);
+    }
+    platform.step_frame(0.016f);
+    EXPECT_EQ(clipboard(), "before");
+    EXPECT_EQ(password->text(), "secret");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Typing, caret movement, selection, UTF-8-safe deletion, paste, masking, placeholder and
-// focus of LineEdit, driven through the tree's input routing.
+// Typing, caret movement, selection, UTF-8-safe deletion, paste, copy and cut, masking,
+// placeholder, focus of LineEdit and where it tells the keyboard it is, driven through the
+// tree's input routing.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,57 @@ TEST_F(LineEditTest, PasteInsertsAtTheCaretWithoutLineBreaks) {
     edit->max_length = 5;
     press(Key::paste, "123");
     EXPECT_EQ(edit->text(), "abX1c");
+}
+
+TEST_F(LineEditTest, CopyAndCutTakeTheSelectionButNeverAPassword) {
+    std::vector<std::string> copies;
+    tree->on_copy = [&copies](const std::string& t) { copies.push_back(t); };
+    edit->set_text(
+        "a\xE2\x82\xAC"
+        "bc");
+    focus();
+    press(Key::copy);  // nothing selected: the clipboard keeps what it had
+    EXPECT_TRUE(copies.empty());
+    press(Key::home);
+    tree->dispatch(KeyEvent{Key::right, true, {}, true});
+    tree->dispatch(KeyEvent{Key::right, true, {}, true});
+    EXPECT_TRUE(press(Key::copy));
+    EXPECT_EQ(copies, std::vector<std::string>{"a\xE2\x82\xAC"});
+    EXPECT_EQ(edit->selection(), (std::pair<std::size_t, std::size_t>{0, 2}));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(press(Key::cut));
+    EXPECT_EQ(copies, (std::vector<std::string>{"a\xE2\x82\xAC", "a\xE2\x82\xAC"}));
+    EXPECT_EQ(edit->text(), "bc");
+    EXPECT_EQ(changes, std::vector<std::string>{"bc"});
+
+    edit->secret = true;
+    press(Key::select_all);
+    EXPECT_TRUE(press(Key::copy));
+    EXPECT_TRUE(press(Key::cut));
+    EXPECT_EQ(copies.size(), 2u);
+    EXPECT_EQ(edit->text(), "bc");
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(LineEditTest, TellsWhereItIsWhenFocusedAndWhenItMoves) {
+    std::vector<Rect> told;
+    tree->on_text_focus_moved = [&told](const Rect& r) { told.push_back(r); };
+    tree->layout();
+    EXPECT_TRUE(told.empty());  // nothing focused
+    focus();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].position, glm::vec2(20, 20));
+    EXPECT_EQ(told[0].size, glm::vec2(300, 52));
+    tree->layout();
+    EXPECT_EQ(told.size(), 1u);  // unmoved: nothing new
+    edit->set_offsets(20, 600, 320, 652);
+    tree->layout();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].position, glm::vec2(20, 600));
+    // Focus lost and gained again: the keyboard is told anew even though nothing moved.
+    test::tap(*tree, {400, 300});
+    focus();
+    EXPECT_EQ(told.size(), 3u);
 }
 
 TEST_F(LineEditTest, SecretModeShowsOneBulletPerCodePoint) {

@@ -49,7 +49,20 @@ struct Seen {
     const mb::Control* control;
     mb::Rect shown;  // the part inside every clipping ancestor
     std::string path;
+    std::size_t drawn_before = 0;  // stopping controls drawn before this one
 };
+
+// Where a label's lines are drawn: the text's box placed in the label by its alignment.
+mb::Rect text_box(const mb::Label& label) {
+    const mb::Rect& rect = label.get_global_rect();
+    const glm::vec2 size = label.text_layout().size;
+    glm::vec2 at = rect.position;
+    if (label.horizontal_alignment == mb::HAlign::center) at.x += (rect.size.x - size.x) * 0.5f;
+    if (label.horizontal_alignment == mb::HAlign::right) at.x += rect.size.x - size.x;
+    if (label.vertical_alignment == mb::VAlign::center) at.y += (rect.size.y - size.y) * 0.5f;
+    if (label.vertical_alignment == mb::VAlign::bottom) at.y += rect.size.y - size.y;
+    return {at, size};
+}
 
 class Auditor {
   public:
@@ -59,6 +72,7 @@ class Auditor {
     std::vector<std::string> run() {
         walk(tree_.root(), window_, nullptr, "", false);
         check_targets();
+        check_texts();
         return std::move(problems_);
     }
 
@@ -79,13 +93,18 @@ class Auditor {
             if (scrolled_out) {
                 check_target_size(c, path);
             } else {
-                pressables_.push_back({&c, shown, path});
+                pressables_.push_back({&c, shown, path, drawn_.size()});
             }
             if (!in_list && c.name.empty())
                 problems_.push_back(path + ": pressable without a name");
         }
+        const auto* label = dynamic_cast<const mb::Label*>(&c);
+        if (label && !label->text.empty() && !scrolled_out) {
+            const mb::Rect text = text_box(*label).intersection(clip);
+            if (!text.empty()) texts_.push_back({&c, text, path, drawn_.size()});
+        }
         if (c.mouse_filter == mb::MouseFilter::stop && !shown.empty())
-            drawn_.push_back({&c, shown, path});
+            drawn_.push_back({&c, shown, path, drawn_.size()});
         if (!c.name.empty() && !in_list && !fixed_names_.insert(c.name).second)
             problems_.push_back(path + ": name used twice");
 
@@ -203,13 +222,9 @@ class Auditor {
     // A later stopping control that is not an ancestor of c, drawn over it.
     std::vector<const Seen*> covering(const Seen& target) const {
         std::vector<const Seen*> out;
-        bool after = false;
-        for (const Seen& other : drawn_) {
-            if (other.control == target.control) {
-                after = true;
-                continue;
-            }
-            if (!after || !overlap(other.shown, target.shown)) continue;
+        for (std::size_t i = target.drawn_before; i < drawn_.size(); ++i) {
+            const Seen& other = drawn_[i];
+            if (other.control == target.control || !overlap(other.shown, target.shown)) continue;
             bool related = false;
             for (const mb::Control* p = target.control->parent(); p; p = p->parent())
                 related |= p == other.control;
@@ -231,17 +246,25 @@ class Auditor {
         }
     }
 
+    // True when something drawn over it hides it: wholly, or in part, which is a problem.
+    bool covered_or_reported(const Seen& seen) {
+        const auto over = covering(seen);
+        for (const Seen* cover : over) {
+            if (inside(seen.shown, cover->shown)) return true;
+        }
+        if (over.empty()) return false;
+        problems_.push_back(seen.path + ": half hidden under " + over.front()->path);
+        return true;
+    }
+
+    void check_texts() {
+        for (const Seen& seen : texts_) covered_or_reported(seen);
+    }
+
     void check_targets() {
         std::vector<const Seen*> reachable;
         for (const Seen& seen : pressables_) {
-            const auto over = covering(seen);
-            bool hidden = false;
-            for (const Seen* cover : over) hidden |= inside(seen.shown, cover->shown);
-            if (hidden) continue;
-            if (!over.empty()) {
-                problems_.push_back(seen.path + ": half hidden under " + over.front()->path);
-                continue;
-            }
+            if (covered_or_reported(seen)) continue;
             check_target_size(*seen.control, seen.path);
             for (const Seen* other : reachable) {
                 if (overlap(seen.shown, other->shown))
@@ -257,6 +280,7 @@ class Auditor {
     std::vector<std::string> problems_;
     std::vector<Seen> pressables_;
     std::vector<Seen> drawn_;  // stopping controls in drawing order
+    std::vector<Seen> texts_;  // labels' drawn lines
     std::set<std::string> fixed_names_;
 };
 

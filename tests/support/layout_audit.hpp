@@ -7,6 +7,8 @@
 // - every pressable control (button, text input) is at least min_target_units in both
 //   dimensions, and either reachable or entirely covered by a panel drawn over it, never half
 //   hidden; no two reachable ones overlap;
+// - every label's text is either in view or entirely covered by a panel drawn over it, never
+//   showing around the edges of one;
 // - every pressable control outside the lists has a name, and names are unique: across the
 //   fixed panels, and among the parts of each list row.
 

@@ -23,6 +23,44 @@ TEST(Hud, AModelWithoutStepsShowsOneStepAndOneBrick) {
     EXPECT_EQ(g.tray_title_label->text, "Blueprint Tray \u2022 Step 1");
 }
 
+// Panels drawn over the HUD's band would leave its lines showing around them: the HUD steps
+// aside while one is shown, keeps its texts, and returns when the panel goes.
+TEST(Hud, StepsAsideForAPanelOverItsBand) {
+    struct Case {
+        const char* what;
+        glm::ivec2 window;
+        void (*open)(Main&);
+        bool hud_shown;
+    };
+    const Case cases[] = {
+        {"showroom, phone", {360, 640}, [](Main& g) { g._enter_showroom("fire_truck"); }, false},
+        {"showroom, landscape", {1280, 720}, [](Main& g) { g._enter_showroom("duck"); }, false},
+        {"menu under the HUD", {540, 960}, [](Main& g) { g._show_settings_menu(); }, true},
+        {"menu over a grown HUD", {640, 360}, [](Main& g) { g._show_settings_menu(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HarnessOptions options;
+        options.size = c.window;
+        GameHarness h(options);
+        Main& g = h.game();
+        h.step_frame();
+        ASSERT_TRUE(g.hud_panel->visible);
+        const std::string step_line = g.step_label->text;
+        c.open(g);
+        h.step_frame();
+        EXPECT_EQ(g.hud_panel->visible, c.hud_shown);
+        EXPECT_EQ(g.step_label->text, step_line);
+        if (g.showroom_mode) {
+            h.press(h.find_button("Back to Build"));
+        } else {
+            g._close_content_menu();
+        }
+        h.step_frame();
+        EXPECT_TRUE(g.hud_panel->visible);
+    }
+}
+
 TEST(Toast, ReplacesAndTimesOut) {
     GameHarness h;
     Main& g = h.game();
