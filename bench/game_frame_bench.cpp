@@ -91,18 +91,24 @@ int report_render_costs(int frames) {
             {"game (automatic)", mb::RendererOptions{}},
             {"game, 4x multisampling", multisampled},
         };
+        const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
         double floor_ms = 0.0;
-        for (const auto& c : cases) {
-            mb::Renderer renderer(c.options);
+        auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
+                          const mb::Scene& scene, const mb::DrawList& layer) {
+            mb::Renderer renderer(renderer_options);
             const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
-                renderer.render(h.platform().scene(), ui, size);
+                renderer.render(scene, layer, size);
                 gl.swap();
             });
             if (floor_ms == 0.0) floor_ms = cost.wall_ms;
-            const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
-            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx\n", label.c_str(), c.name, cost.wall_ms,
+            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx\n", label.c_str(), name, cost.wall_ms,
                         cost.cpu_ms, cost.wall_ms / floor_ms);
-        }
+        };
+        for (const auto& c : cases) report(c.name, c.options, h.platform().scene(), ui);
+        // Where the game's frame goes: its scene without the 2D layer, and the 2D layer over
+        // the background alone.
+        report("game, scene only", mb::RendererOptions{}, h.platform().scene(), mb::DrawList{});
+        report("game, 2D layer only", mb::RendererOptions{}, mb::Scene{}, ui);
         if (size.y == 960) {
             std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }
