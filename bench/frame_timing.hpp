@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -14,6 +15,7 @@ namespace mb::bench {
 struct FrameCost {
     double wall_ms = 0.0;
     double cpu_ms = 0.0;
+    double best_wall_ms = 0.0;  // the fastest frame: least disturbed by other work on the machine
 };
 
 inline double wall_now_ms() {
@@ -32,17 +34,20 @@ inline double cpu_now_ms() {
 inline FrameCost time_frames(int frames, const std::function<void()>& draw,
                              int warm_up_frames = 2) {
     FrameCost total;
+    double best = 0.0;
     for (int frame = 0; frame < warm_up_frames + frames; ++frame) {
         const double wall_start = wall_now_ms();
         const double cpu_start = cpu_now_ms();
         draw();
         glFinish();
         if (frame >= warm_up_frames) {
-            total.wall_ms += wall_now_ms() - wall_start;
+            const double wall = wall_now_ms() - wall_start;
+            best = frame == warm_up_frames ? wall : std::min(best, wall);
+            total.wall_ms += wall;
             total.cpu_ms += cpu_now_ms() - cpu_start;
         }
     }
-    return {total.wall_ms / frames, total.cpu_ms / frames};
+    return {total.wall_ms / frames, total.cpu_ms / frames, best};
 }
 
 }  // namespace mb::bench

@@ -6,7 +6,8 @@
 //   bench_game_frame render [frames]  rendered frames of the finished city_block at 1080x1920
 //                                     and 540x960: the game's renderer beside the flat floor
 //                                     (the same geometry and 2D layer, every mesh unshaded,
-//                                     no antialiasing) and beside forced 4x multisampling
+//                                     no antialiasing) and beside forced 4x multisampling;
+//                                     then the game's scene alone and its 2D layer alone
 //
 // For the 2-core figure: taskset -c 0,1 env LP_NUM_THREADS=2 bench_game_frame render
 
@@ -68,8 +69,8 @@ void report_city_block_draw_calls() {
 // The scene and 2D layer come from a headless game at the frame's size; each renderer draws
 // them in turn on one offscreen context (one at a time: GPU copies belong to one renderer).
 int report_render_costs(int frames) {
-    std::printf("%-10s %-26s %10s %10s %8s\n", "size", "renderer", "frame ms", "CPU ms",
-                "vs floor");
+    std::printf("%-10s %-26s %10s %10s %8s %10s\n", "size", "renderer", "frame ms", "CPU ms",
+                "vs floor", "best ms");
     for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{540, 960}}) {
         HarnessOptions options;
         options.size = size;
@@ -91,18 +92,24 @@ int report_render_costs(int frames) {
             {"game (automatic)", mb::RendererOptions{}},
             {"game, 4x multisampling", multisampled},
         };
+        const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
         double floor_ms = 0.0;
-        for (const auto& c : cases) {
-            mb::Renderer renderer(c.options);
+        auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
+                          const mb::Scene& scene, const mb::DrawList& layer) {
+            mb::Renderer renderer(renderer_options);
             const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
-                renderer.render(h.platform().scene(), ui, size);
+                renderer.render(scene, layer, size);
                 gl.swap();
             });
             if (floor_ms == 0.0) floor_ms = cost.wall_ms;
-            const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
-            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx\n", label.c_str(), c.name, cost.wall_ms,
-                        cost.cpu_ms, cost.wall_ms / floor_ms);
-        }
+            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f\n", label.c_str(), name,
+                        cost.wall_ms, cost.cpu_ms, cost.wall_ms / floor_ms, cost.best_wall_ms);
+        };
+        for (const auto& c : cases) report(c.name, c.options, h.platform().scene(), ui);
+        // Where the game's frame goes: its scene without the 2D layer, and the 2D layer over
+        // the background alone.
+        report("game, scene only", mb::RendererOptions{}, h.platform().scene(), mb::DrawList{});
+        report("game, 2D layer only", mb::RendererOptions{}, mb::Scene{}, ui);
         if (size.y == 960) {
             std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "scene/brick_layers.hpp"
+#include "scene/stud_culling.hpp"
+#include "scene/stud_mesh.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -60,7 +62,7 @@ BrickVisual make_brick(const std::string& type, const std::string& color, bool g
             for (int k = 0; k < cells_d; ++k) {
                 auto stud = std::make_shared<mb::MeshInstance3D>("Stud");
                 const float radius = BRICK_UNIT * 0.16f + outset;
-                stud->mesh = mb::Mesh::cylinder(radius, radius, STUD_HEIGHT + 2.0f * outset);
+                stud->mesh = stud_mesh(radius, STUD_HEIGHT + 2.0f * outset);
                 stud->material = material->duplicate();
                 stud->material->edge_shade = 0.0f;  // a cylinder's seam is no edge
                 if (ghost) stud->material->albedo.w = kGhostStudAlpha;
@@ -142,6 +144,18 @@ void Main::_update_ghost_focus() {
 void Main::_start_pop_in(const BrickVisual& solid) {
     platform_.tweens().scale_stages(solid.root, {{glm::vec3(1.12f), 0.11f, mb::Ease::back_in_out},
                                                  {glm::vec3(1.0f), 0.10f, mb::Ease::linear}});
+}
+
+void Main::_update_stud_culling() {
+    if (!solid_root || !build_root) return;
+    auto state = stud_cover_state(*solid_root);
+    if (state == stud_cover_seen) return;
+    stud_cover_seen = std::move(state);
+    std::vector<mb::Node3D*> plate_studs;
+    for (const auto& child : build_root->children()) {
+        if (child->name == "BaseplateStud") plate_studs.push_back(child.get());
+    }
+    cull_covered_studs(*solid_root, plate_studs);
 }
 
 }  // namespace marbleton

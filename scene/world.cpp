@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/stud_mesh.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -82,7 +83,7 @@ void Main::_build_world() {
 
 void Main::_add_build_plate_studs() {
     if (!build_root) return;
-    auto mesh = mb::Mesh::cylinder(BRICK_UNIT * 0.15f, BRICK_UNIT * 0.15f, STUD_HEIGHT * 0.55f, 16);
+    auto mesh = stud_mesh(BRICK_UNIT * 0.15f, STUD_HEIGHT * 0.55f);
     auto material = lit_material({0.18f, 0.42f, 0.26f, 0.55f});
     material->roughness = 0.38f;
     for (int x = -7; x <= 7; ++x) {

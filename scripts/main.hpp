@@ -406,6 +406,10 @@ class Main {
     void _update_ghost_pulse(float delta);
     void _update_ghost_focus();
     void _start_pop_in(const BrickVisual& solid);
+    // Studs buried in the brick above are hidden (scene/stud_culling.cpp), worked out again
+    // whenever the solids or their rest state change.
+    std::vector<std::pair<const mb::Node3D*, bool>> stud_cover_seen;
+    void _update_stud_culling();
 
     // ---- HUD, toasts and main controls (ui/hud.cpp, ui/ui_styles.cpp, ui/main_controls.cpp)
     mb::Control* ui_root = nullptr;

@@ -27,6 +27,7 @@ void Main::on_frame(float delta) {
     _update_ghost_pulse(delta);
     if (showroom_mode) _update_showroom_camera();
     _update_hud_visibility();
+    _update_stud_culling();
 }
 
 void Main::on_input(const mb::InputEvent& event) {

@@ -117,7 +117,7 @@ Antialiasing Renderer::antialiasing() const {
 }
 
 int Renderer::cached_programs() const {
-    return impl_->scene.cached_programs() + (impl_->ui.from_cache() ? 1 : 0);
+    return impl_->scene.cached_programs() + impl_->ui.cached_programs();
 }
 
 }  // namespace mb

@@ -90,29 +90,28 @@ struct UiPass::Builder {
         corner(max.x, max.y, uv_max.x, uv_max.y);
     }
 
-    // The current draw if it can take a quad with this texture (0: none needed), else a new one.
+    // The current draw if it can take a quad of this kind (texture 0: a rectangle), else a new
+    // one.
     Draw& draw_for(GLuint texture) {
         auto& draws = pass.draws_;
-        const bool texture_clash = !draws.empty() && texture != 0 && draws.back().texture != 0 &&
-                                   draws.back().texture != texture;
-        if (draws.empty() || clip_changed || texture_clash) {
+        if (draws.empty() || clip_changed || draws.back().texture != texture) {
             Draw draw;
             draw.first_quad = pass.vertices_.size() / 4;
+            draw.texture = texture;
             draw.clipped = !pass.clips_.empty();
             if (draw.clipped) draw.clip = pass.clips_.back();
             draws.push_back(draw);
             clip_changed = false;
         }
-        if (texture != 0) draws.back().texture = texture;
         return draws.back();
     }
 };
 
 UiPass::UiPass(const ProgramCache* cache)
-    : program_("2d", ui_shaders::kVertex, ui_shaders::kFragment, {}, cache) {
-    program_.use();
-    glUniform1i(program_.uniform("u_texture"), 0);
-    viewport_uniform_ = program_.uniform("u_viewport");
+    : shapes_("2d shapes", ui_shaders::kVertex, ui_shaders::kShapeFragment, {}, cache),
+      images_("2d images", ui_shaders::kVertex, ui_shaders::kImageFragment, {}, cache) {
+    images_.use();
+    glUniform1i(images_.uniform("u_texture"), 0);
 
     glBindVertexArray(vertex_array_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
@@ -141,7 +140,7 @@ int UiPass::draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu) {
     std::erase_if(draws_, [](const Draw& draw) { return draw.quads == 0; });
     if (draws_.empty()) return 0;
     upload(vertices_.size() / 4);
-    issue(draws_, size, gpu);
+    issue(draws_, size);
     return static_cast<int>(draws_.size());
 }
 
@@ -163,18 +162,27 @@ void UiPass::upload(std::size_t quads) {
                  GL_STATIC_DRAW);
 }
 
-void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size, GpuResources& gpu) const {
+void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    glUniform2f(viewport_uniform_, static_cast<float>(size.x), static_cast<float>(size.y));
+    for (const GlProgram* program : {&shapes_, &images_}) {
+        program->use();
+        glUniform2f(program->uniform("u_viewport"), static_cast<float>(size.x),
+                    static_cast<float>(size.y));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertex_array_.get());
+    const GlProgram* current = &images_;
     for (const Draw& draw : draws) {
+        const GlProgram* wanted = draw.texture != 0 ? &images_ : &shapes_;
+        if (wanted != current) {
+            wanted->use();
+            current = wanted;
+        }
         if (draw.clipped) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(draw.clip.x0, size.y - draw.clip.y1, draw.clip.x1 - draw.clip.x0,
@@ -182,8 +190,7 @@ void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size, GpuResources
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D,
-                      draw.texture != 0 ? draw.texture : gpu.texture(nullptr, false));
+        if (draw.texture != 0) glBindTexture(GL_TEXTURE_2D, draw.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6), GL_UNSIGNED_INT,
                        offset(draw.first_quad * 6 * sizeof(std::uint32_t)));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 2D draw list over the bound framebuffer in command order, depth off, with
-// premultiplied alpha blending. Consecutive commands share a draw call until the texture of
-// an image changes or the clip changes (rectangles fit in any batch). Clips are scissor
+// premultiplied alpha blending. Rectangles and images have programs of their own: in one
+// program a software rasteriser runs both branches for every pixel. Consecutive commands
+// share a draw call until the kind, the texture of an image or the clip changes. Clips are scissor
 // rectangles in whole pixels, each intersected with the one around it; an unmatched pop is
 // ignored.
 
@@ -21,7 +22,9 @@ class UiPass {
   public:
     // Throws std::runtime_error when the shader fails; the cache may be null.
     explicit UiPass(const ProgramCache* cache);
-    bool from_cache() const { return program_.from_cache(); }
+    int cached_programs() const {
+        return (shapes_.from_cache() ? 1 : 0) + (images_.from_cache() ? 1 : 0);
+    }
     // Returns the number of draw calls.
     int draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu);
 
@@ -41,17 +44,17 @@ class UiPass {
     struct Draw {
         std::size_t first_quad = 0;
         std::size_t quads = 0;
-        GLuint texture = 0;  // 0 until an image joins
+        GLuint texture = 0;  // images only
         bool clipped = false;
         PixelRect clip;
     };
     struct Builder;
 
     void upload(std::size_t quads);
-    void issue(const std::vector<Draw>& draws, glm::ivec2 size, GpuResources& gpu) const;
+    void issue(const std::vector<Draw>& draws, glm::ivec2 size) const;
 
-    GlProgram program_;
-    GLint viewport_uniform_ = -1;
+    GlProgram shapes_;
+    GlProgram images_;
     GlName vertex_array_{GlKind::vertex_array};
     GlName vertex_buffer_{GlKind::buffer};
     GlName index_buffer_{GlKind::buffer};

@@ -1,6 +1,6 @@
 #pragma once
 // GLSL ES sources of the 2D pass (the version and precision lines are added by GlProgram).
-// One program draws both kinds of quad: rounded rectangles from a signed distance (about one
+// Two programs over one vertex stage: rounded rectangles from a signed distance (about one
 // pixel of antialiased edge, a border band inside the edge) and textured quads times a tint.
 // The output is premultiplied; the pass blends with (ONE, ONE_MINUS_SRC_ALPHA).
 
@@ -35,21 +35,14 @@ void main() {
 }
 )";
 
-inline constexpr std::string_view kFragment = R"(
+inline constexpr std::string_view kShapeFragment = R"(
 in vec2 v_local;
 flat in vec2 v_half_size;
 flat in vec4 v_params;
 flat in vec4 v_color;
 flat in vec4 v_border;
-in vec2 v_uv;
-uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
-    if (v_params.z > 0.5) {
-        vec4 c = texture(u_texture, v_uv) * v_color;
-        o_color = vec4(c.rgb * c.a, c.a);
-        return;
-    }
     float radius = min(v_params.x, min(v_half_size.x, v_half_size.y));
     vec2 q = abs(v_local) - v_half_size + radius;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
@@ -59,6 +52,17 @@ void main() {
     vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
     vec4 border = vec4(v_border.rgb * v_border.a, v_border.a);
     o_color = mix(fill, border, in_border) * coverage;
+}
+)";
+
+inline constexpr std::string_view kImageFragment = R"(
+flat in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    vec4 c = texture(u_texture, v_uv) * v_color;
+    o_color = vec4(c.rgb * c.a, c.a);
 }
 )";
 

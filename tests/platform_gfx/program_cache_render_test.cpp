@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSize = 64;
-constexpr int kPrograms = 4;  // background, lit, unshaded, 2D
+constexpr int kPrograms = 5;  // background, lit, unshaded, 2D shapes, 2D images
 
 // Mesa offers program binaries only with its shader cache on; the test run turns it off.
 class ProgramCacheRender : public testing::Test {

@@ -496,20 +496,30 @@ TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
     EXPECT_EQ(ui_draw_calls(), 3);
 }
 
-TEST_F(RendererRender, ConsecutiveCommandsBatchUntilTheTextureChanges) {
+// Rectangles and images have programs of their own, so a change of kind starts a draw too.
+TEST_F(RendererRender, ConsecutiveCommandsBatchUntilTheKindOrTextureChanges) {
     TexturePtr atlas = make_texture(1, 1, {{255, 255, 255, 255}});
     TexturePtr picture = make_texture(1, 1, {{255, 0, 0, 255}});
+    auto at = [](int i) {
+        return glm::vec2(static_cast<float>(i % 8) * 30.0f, static_cast<float>(i / 8) * 30.0f);
+    };
     for (int i = 0; i < 40; ++i) {
-        const glm::vec2 at(static_cast<float>(i % 8) * 30.0f, static_cast<float>(i / 8) * 30.0f);
-        ui.add(DrawRect{.position = at, .size = {20.0f, 20.0f}, .fill = {0, 1, 0, 1}});
-        ui.add(DrawImage{.position = at, .size = {8.0f, 8.0f}, .texture = atlas});
+        ui.add(DrawRect{.position = at(i), .size = {20.0f, 20.0f}, .fill = {0, 1, 0, 1}});
     }
-    render();
-    EXPECT_EQ(ui_draw_calls(), 1);
+    for (int i = 0; i < 40; ++i) {
+        ui.add(DrawImage{.position = at(i), .size = {8.0f, 8.0f}, .texture = atlas});
+    }
+    Image frame = render();
+    EXPECT_EQ(ui_draw_calls(), 2);
+    EXPECT_TRUE(color_near(frame, {4, 4}, {1.0f, 1.0f, 1.0f})) << "the image over its rectangle";
+    EXPECT_TRUE(color_near(frame, {15, 15}, {0.0f, 1.0f, 0.0f})) << "the rectangle around it";
     ui.add(DrawImage{.position = {0.0f, 200.0f}, .size = {8.0f, 8.0f}, .texture = picture});
     ui.add(DrawImage{.position = {20.0f, 200.0f}, .size = {8.0f, 8.0f}, .texture = atlas});
-    render();
-    EXPECT_EQ(ui_draw_calls(), 3);
+    ui.add(DrawRect{.position = {40.0f, 200.0f}, .size = {8.0f, 8.0f}, .fill = {0, 0, 1, 1}});
+    frame = render();
+    EXPECT_EQ(ui_draw_calls(), 5);
+    EXPECT_TRUE(color_near(frame, {4, 204}, {1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(color_near(frame, {44, 204}, {0.0f, 0.0f, 1.0f}));
 }
 
 // ---- Errors and lifetime ------------------------------------------------------------------
