@@ -26,6 +26,7 @@ void Main::on_frame(float delta) {
     _update_message_timer(delta);
     _update_ghost_pulse(delta);
     if (showroom_mode) _update_showroom_camera();
+    _update_gallery();
 }
 
 void Main::on_input(const mb::InputEvent& event) {
