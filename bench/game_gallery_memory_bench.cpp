@@ -84,7 +84,9 @@ Opening open_gallery(GameHarness& h, bool sync) {
             game._on_gallery_pressed();
         }
         h.step_frame();
-        const double frame_ms = bench::now_ms() - frame_start;
+        const double frame_end = bench::now_ms();
+        const double frame_ms = frame_end - frame_start;
+        opening.all_shown_ms = frame_end - started;
         opening.longest_frame_ms = std::max(opening.longest_frame_ms, frame_ms);
         if (++opening.frames >= kMaxFrames) break;
         if (frame_ms < kFrameMs) {
@@ -92,7 +94,6 @@ Opening open_gallery(GameHarness& h, bool sync) {
                 std::chrono::duration<double, std::milli>(kFrameMs - frame_ms));
         }
     }
-    opening.all_shown_ms = bench::now_ms() - started;
     return opening;
 }
 

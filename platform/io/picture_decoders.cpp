@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
 
 namespace mb {
@@ -21,6 +23,7 @@ PictureDecoders::~PictureDecoders() {
         queue_.clear();
     }
     wake_.notify_all();
+    room_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -58,11 +61,38 @@ void PictureDecoders::work() {
         Job job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        Result result{job.id, !job.wanted.expired(), {}};
-        if (result.decoded) result.image = decode_image_file(job.file, job.max_side);
+        std::optional<Image> image;
+        if (!job.wanted.expired()) image = decode(job);
         lock.lock();
-        finished_.push_back(std::move(result));
+        finished_.push_back({job.id, image.has_value(), image ? std::move(*image) : Image{}});
+        if (queue_.empty() && working_bytes_ == 0) {
+            // A burst of large decodes leaves the workers' heaps large; give that back.
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+        }
     }
+}
+
+std::optional<Image> PictureDecoders::decode(const Job& job) {
+    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(job.file);
+    if (!bytes) return Image{};
+    const std::size_t cost = decode_working_bytes(*bytes, job.max_side);
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+            return stopping_ || working_bytes_ == 0 || working_bytes_ + cost <= kWorkingBudgetBytes;
+        });
+        if (stopping_ || job.wanted.expired()) return std::nullopt;
+        working_bytes_ += cost;
+    }
+    Image image = decode_image(*bytes, job.max_side);
+    {
+        const std::lock_guard lock(mutex_);
+        working_bytes_ -= cost;
+    }
+    room_.notify_all();
+    return image;
 }
 
 }  // namespace mb

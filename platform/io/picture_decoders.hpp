@@ -3,16 +3,20 @@
 // pictures (the Gallery) never stalls a frame. Only pixels cross threads: the caller makes the
 // textures on its own thread, where the renderer may upload and free them.
 //
-// At most `threads` pictures are decoded at once, which bounds the memory a burst of large
-// pictures needs (a 4096 x 4096 PNG holds 64 MiB while it decodes). A job whose `wanted` has
-// expired by the time a worker reaches it is skipped, not decoded.
+// At most `threads` pictures are decoded at once, and no more together than kWorkingBudgetBytes
+// of pixels (as decode_working_bytes judges them; one alone may exceed it): a 4096 x 4096 PNG
+// holds 64 MiB while it decodes, so two of them wait for each other, while thumbnails that
+// decode scaled run side by side. A job whose `wanted` has expired by the time a worker
+// reaches it, or gets room for it, is skipped, not decoded.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,8 @@ class PictureDecoders {
         Image image;           // empty when the file did not decode
     };
 
+    static constexpr std::size_t kWorkingBudgetBytes = std::size_t{96} << 20;
+
     explicit PictureDecoders(int threads);
     ~PictureDecoders();  // waits for the pictures being decoded; queued ones are dropped
     PictureDecoders(const PictureDecoders&) = delete;
@@ -47,10 +53,14 @@ class PictureDecoders {
   private:
     void start();
     void work();
+    // Nothing when the job was given up while it waited for room.
+    std::optional<Image> decode(const Job& job);
 
     const int thread_count_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // a job queued, or stopping
+    std::condition_variable room_;  // working bytes freed, or stopping
+    std::size_t working_bytes_ = 0;
     std::deque<Job> queue_;
     std::vector<Result> finished_;
     bool stopping_ = false;
