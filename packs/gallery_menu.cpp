@@ -68,7 +68,8 @@ void Main::_show_gallery_menu() {
 
 void Main::_add_gallery_row(const std::string& path) {
     if (!content_menu_vbox) return;
-    const bool narrow = _gallery_wants_narrow_rows();
+    // One layout for the whole list: every row of one building has the same width.
+    const bool narrow = gallery_first_row ? gallery_rows_narrow : _gallery_wants_narrow_rows();
     gallery_rows_narrow = narrow;
     mb::Control* holder = content_menu_vbox;
     if (narrow) {
