@@ -1,4 +1,6 @@
-// The Gallery screen: the saved pictures with a thumbnail each, to view or remove.
+// The Gallery screen: the saved pictures with a thumbnail each, to view or remove. The rows
+// show at once; a thumbnail the cache does not have yet is decoded off the main thread and
+// replaces its placeholder on a later frame.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +15,27 @@ namespace {
 
 constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
 constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
+constexpr glm::vec4 kThumbPlaceholder{0.16f, 0.21f, 0.28f, 0.9f};
 // List width (units) from which the text fits between thumbnail and buttons.
 constexpr float kGalleryRowWideFrom = 400.0f;
 
 void drop_pictures(mb::Control& control) {
     if (auto* picture = dynamic_cast<mb::TextureRect*>(&control)) picture->texture = nullptr;
     for (const auto& child : control.children()) drop_pictures(*child);
+}
+
+bool row_gone(const Main::PendingThumbnail& pending) {
+    const mb::TextureRect* picture = pending.picture.get();
+    return !picture || !picture->is_visible_in_tree();
+}
+
+// True once a thumbnail needs nothing more: its picture arrived, or its row is gone.
+bool settle(const Main::PendingThumbnail& pending) {
+    if (row_gone(pending)) return true;
+    if (!pending.ticket->ready()) return false;
+    pending.picture->texture = pending.ticket->texture();
+    if (mb::Control* placeholder = pending.placeholder.get()) placeholder->visible = false;
+    return true;
 }
 
 }  // namespace
@@ -29,6 +46,8 @@ void Main::_on_gallery_pressed() {
 
 void Main::_show_gallery_menu() {
     _open_content_menu("Gallery");
+    gallery_first_row.reset();
+    gallery_built_for = platform_.ui().viewport_size();
     _add_menu_info(
         "Clearing a level discovers its picture. Save your favourites from the completion screen "
         "to keep them here.");
@@ -49,15 +68,16 @@ void Main::_show_gallery_menu() {
 
 void Main::_add_gallery_row(const std::string& path) {
     if (!content_menu_vbox) return;
-    // A phone's list leaves too little width between thumbnail and buttons for a file name:
-    // there the text stands on a line of its own above them.
-    const bool narrow = _menu_list_width() < kGalleryRowWideFrom * platform_.ui().scale();
+    // One layout for the whole list: every row of one building has the same width.
+    const bool narrow = gallery_first_row ? gallery_rows_narrow : _gallery_wants_narrow_rows();
+    gallery_rows_narrow = narrow;
     mb::Control* holder = content_menu_vbox;
     if (narrow) {
         auto entry = content_menu_vbox->make_child<mb::VBox>("GalleryEntry");
         entry->gap = 6.0f;
         entry->mouse_filter = mb::MouseFilter::pass;
         holder = entry.get();
+        if (!gallery_first_row) gallery_first_row = entry->handle();
     }
     auto label = std::make_shared<mb::Label>(
         picture_file_name(path) + "\nTap thumbnail or View to enlarge.", "GalleryLabel");
@@ -71,6 +91,7 @@ void Main::_add_gallery_row(const std::string& path) {
     row->mouse_filter = mb::MouseFilter::pass;
     row->gap = 10.0f;
     row->custom_minimum_size.y = 118.0f;
+    if (!gallery_first_row) gallery_first_row = row->handle();
 
     // The thumbnail opens the preview like a button: on release, so that a drag that scrolls
     // the list and happens to start on it does not open anything.
@@ -84,11 +105,20 @@ void Main::_add_gallery_row(const std::string& path) {
     // Decoded at the size the thumbnail shows on this screen, not the picture's own.
     const glm::vec2 box = thumb->custom_minimum_size;
     const int side = picture_side_for(std::max(box.x, box.y), platform_.ui_scale());
-    auto picture = thumb->make_child<mb::TextureRect>(
-        load_picture_texture(picture_cache, platform_.files(), path, side), "GalleryPicture");
+    mb::PictureTicketPtr ticket =
+        request_picture_texture(picture_cache, platform_.files(), path, side);
+    auto picture = thumb->make_child<mb::TextureRect>(ticket->texture(), "GalleryPicture");
     picture->set_full_rect();
     picture->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
     picture->mouse_filter = mb::MouseFilter::ignore;
+    if (!ticket->ready()) {
+        auto placeholder = thumb->make_child<mb::Panel>("GalleryPlaceholder");
+        placeholder->set_full_rect();
+        placeholder->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
+        placeholder->style = _make_style(kThumbPlaceholder, 8, kThumbPlaceholder, 0);
+        placeholder->mouse_filter = mb::MouseFilter::ignore;
+        gallery_pending_thumbnails.push_back({picture, placeholder->handle(), ticket});
+    }
 
     if (!narrow) row->add_child(label);
 
@@ -107,9 +137,32 @@ void Main::_add_gallery_row(const std::string& path) {
     column->add_child(remove);
 }
 
-// The rows of a closed menu stay until it opens again; their pictures need not.
+// A phone's list leaves too little width between thumbnail and buttons for a file name:
+// there the text stands on a line of its own above them.
+bool Main::_gallery_wants_narrow_rows() {
+    return _menu_list_width() < kGalleryRowWideFrom * platform_.ui().scale();
+}
+
+void Main::_update_gallery() {
+    // Rows freed or hidden since the last frame give up their tickets first, so that the cache
+    // drops what arrives for them rather than keeping it.
+    std::erase_if(gallery_pending_thumbnails, row_gone);
+    picture_cache.poll();
+    std::erase_if(gallery_pending_thumbnails, settle);
+    // The rows take the arrangement of the new width; the tree learns a new window size as the
+    // frame draws, so this follows one frame later.
+    const mb::Control* first = gallery_first_row.get();
+    if (!first || first->is_queued_for_deletion() || !content_menu_panel->visible) return;
+    if (platform_.ui().viewport_size() == gallery_built_for) return;
+    gallery_built_for = platform_.ui().viewport_size();
+    if (_gallery_wants_narrow_rows() != gallery_rows_narrow) _show_gallery_menu();
+}
+
+// The rows of a closed menu stay until it opens again; their pictures need not, nor do the
+// decodes still under way for them.
 void Main::_release_menu_pictures() {
     if (content_menu_vbox) drop_pictures(*content_menu_vbox);
+    gallery_pending_thumbnails.clear();
 }
 
 void Main::_on_remove_gallery_image(const std::string& path) {

@@ -25,13 +25,27 @@ void Main::_apply_level_background(int level_num) {
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 
+namespace {
+
+std::filesystem::path picture_file(const mb::FileRoots& files, const std::string& path) {
+    if (path.empty()) return {};
+    const bool prefixed = path.rfind("res://", 0) == 0 || path.rfind("user://", 0) == 0;
+    return prefixed ? files.resolve(path) : std::filesystem::path(path);
+}
+
+}  // namespace
+
 mb::TexturePtr load_picture_texture(mb::PictureCache& cache, const mb::FileRoots& files,
                                     const std::string& path, int max_side) {
-    if (path.empty()) return nullptr;
-    const bool prefixed = path.rfind("res://", 0) == 0 || path.rfind("user://", 0) == 0;
-    const std::filesystem::path file = prefixed ? files.resolve(path) : std::filesystem::path(path);
-    if (file.empty()) return nullptr;
-    return cache.load(file, max_side);
+    const std::filesystem::path file = picture_file(files, path);
+    return file.empty() ? nullptr : cache.load(file, max_side);
+}
+
+mb::PictureTicketPtr request_picture_texture(mb::PictureCache& cache, const mb::FileRoots& files,
+                                             const std::string& path, int max_side) {
+    const std::filesystem::path file = picture_file(files, path);
+    // An empty path names no file: the cache answers at once with no picture.
+    return cache.request(file, max_side);
 }
 
 int picture_side_for(float box_units, float ui_scale) {

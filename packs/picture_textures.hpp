@@ -18,6 +18,10 @@ inline constexpr int kFullPictureSide = 2048;
 mb::TexturePtr load_picture_texture(mb::PictureCache& cache, const mb::FileRoots& files,
                                     const std::string& path, int max_side);
 
+// The same without waiting: a ticket the cache fills, at once or on a later poll.
+mb::PictureTicketPtr request_picture_texture(mb::PictureCache& cache, const mb::FileRoots& files,
+                                             const std::string& path, int max_side);
+
 // The side in pixels that a picture shown in a box of this many UI units needs.
 int picture_side_for(float box_units, float ui_scale);
 

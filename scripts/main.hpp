@@ -275,6 +275,20 @@ class Main {
     void _add_gallery_row(const std::string& path);
     void _on_remove_gallery_image(const std::string& path);
     void _release_menu_pictures();  // a closed menu keeps its rows, not their pictures
+    // Gallery thumbnails still being decoded, each with the row's picture and placeholder
+    // (weak: the rows may be freed first). Dropped when the menu closes, which cancels the
+    // decodes nobody waits for any more.
+    struct PendingThumbnail {
+        mb::Handle<mb::TextureRect> picture;
+        mb::Handle<mb::Control> placeholder;
+        mb::PictureTicketPtr ticket;
+    };
+    std::vector<PendingThumbnail> gallery_pending_thumbnails;
+    mb::Handle<mb::Control> gallery_first_row;  // while the menu shows the gallery's rows
+    bool gallery_rows_narrow = false;           // the arrangement they were built for
+    glm::vec2 gallery_built_for{0.0f};          // the tree's viewport then
+    void _update_gallery();  // each frame: thumbnails that arrived, a width that changed
+    bool _gallery_wants_narrow_rows();
 
     // ---- image preview (ui/image_preview.cpp) --------------------------------------------
     mb::Label* image_preview_label = nullptr;

@@ -24,12 +24,16 @@ struct Format {
     SurfacePtr (*decode)(ImageBytes, PictureSize declared, PictureSize target);
     // A vector picture costs what its target costs, whatever size it declares.
     bool vector = false;
+    // Decoded only at its own size, whatever the target (SDL_image's readers).
+    bool whole = false;
 };
 
 // Only the formats the engine promises; the other decoders of SDL_image never see our bytes.
 constexpr Format kFormats[] = {
-    {IMG_isPNG, png_declared_size, decode_png},       {IMG_isJPG, jpeg_declared_size, decode_jpeg},
-    {IMG_isWEBP, webp_declared_size, decode_webp},    {IMG_isBMP, bmp_declared_size, decode_bmp},
+    {IMG_isPNG, png_declared_size, decode_png, false, true},
+    {IMG_isJPG, jpeg_declared_size, decode_jpeg},
+    {IMG_isWEBP, webp_declared_size, decode_webp},
+    {IMG_isBMP, bmp_declared_size, decode_bmp, false, true},
     {IMG_isSVG, svg_declared_size, decode_svg, true},
 };
 
@@ -49,6 +53,22 @@ PictureSize unknown_vector_size(int max_side) {
     return {side, side};
 }
 
+struct Judged {
+    const Format* format = nullptr;
+    PictureSize declared;
+};
+
+// The format and declared size of bytes that may be decoded; nothing for the rest.
+std::optional<Judged> judged(ImageBytes bytes, int max_side) {
+    const Format* format = sniffed(bytes);
+    if (format == nullptr || (format->vector && bytes.size() > kMaxSvgBytes)) return std::nullopt;
+    std::optional<PictureSize> declared = format->declared_size(bytes);
+    if (!declared && format->vector) declared = unknown_vector_size(max_side);
+    if (!declared || declared->width <= 0 || declared->height <= 0) return std::nullopt;
+    if (!format->vector && declared->pixels() > kMaxPicturePixels) return std::nullopt;
+    return Judged{format, *declared};
+}
+
 }  // namespace
 
 RwPtr read_stream(ImageBytes bytes) {
@@ -62,20 +82,24 @@ SurfacePtr decode_with_sdl(SDL_Surface* (*load)(SDL_RWops*), ImageBytes bytes) {
 }
 
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side) {
-    const Format* format = sniffed(bytes);
-    if (format == nullptr || (format->vector && bytes.size() > kMaxSvgBytes)) return {};
-    std::optional<PictureSize> declared = format->declared_size(bytes);
-    if (!declared && format->vector) declared = unknown_vector_size(max_side);
-    if (!declared || declared->width <= 0 || declared->height <= 0) return {};
-    if (!format->vector && declared->pixels() > kMaxPicturePixels) return {};
-
-    SurfacePtr surface = format->decode(bytes, *declared, fitted(*declared, max_side));
+    const std::optional<Judged> picture = judged(bytes, max_side);
+    if (!picture) return {};
+    SurfacePtr surface =
+        picture->format->decode(bytes, picture->declared, fitted(picture->declared, max_side));
     // A decoder that read another size than the header gave is not trusted with it either.
     if (!surface || surface->w <= 0 || surface->h <= 0 ||
         PictureSize{surface->w, surface->h}.pixels() > kMaxPicturePixels) {
         return {};
     }
     return image_from_surface(std::move(surface), max_side);
+}
+
+std::size_t decode_working_bytes(std::span<const std::uint8_t> bytes, int max_side) {
+    const std::optional<Judged> picture = judged(bytes, max_side);
+    if (!picture) return 0;
+    const PictureSize decoded =
+        picture->format->whole ? picture->declared : fitted(picture->declared, max_side);
+    return static_cast<std::size_t>(decoded.pixels()) * 4;
 }
 
 Image decode_image_file(const std::filesystem::path& path, int max_side) {

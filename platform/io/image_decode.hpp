@@ -28,6 +28,10 @@ inline constexpr std::size_t kMaxSvgBytes = 128 * 1024;
 // max_side: the largest width or height to keep; 0 keeps the declared size.
 Image decode_image(std::span<const std::uint8_t> bytes, int max_side = 0);
 Image decode_image_file(const std::filesystem::path& path, int max_side = 0);
+// About the pixel memory decoding these bytes at that side holds while it runs: the whole
+// picture for PNG and BMP, which decode only whole, the kept size for the rest. 0 for bytes
+// that would not be decoded.
+std::size_t decode_working_bytes(std::span<const std::uint8_t> bytes, int max_side = 0);
 
 // A texture owning the picture; null for an empty image.
 TexturePtr make_texture(Image image);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/io/image_decode.hpp"
 #include "platform/io/image_scale.hpp"
@@ -23,7 +24,14 @@ std::size_t pixel_bytes(const Texture& texture) {
 
 }  // namespace
 
-PictureCache::PictureCache(std::size_t budget_bytes) : budget_bytes_(budget_bytes) {}
+PictureCache::PictureCache(std::size_t budget_bytes, int decode_threads)
+    : budget_bytes_(budget_bytes), decoders_(decode_threads) {}
+
+void PictureTicket::fill(TexturePtr texture) {
+    texture_ = std::move(texture);
+    ready_ = true;
+    interest_.reset();
+}
 
 bool PictureCache::read_stamp(const std::filesystem::path& file, FileStamp& stamp) {
     struct stat info {};
@@ -33,24 +41,86 @@ bool PictureCache::read_stamp(const std::filesystem::path& file, FileStamp& stam
     return true;
 }
 
+// The stamp is always read before the bytes: a file changing while it is read is read again on
+// the next load rather than kept under its new stamp with old content.
 TexturePtr PictureCache::load(const std::filesystem::path& file, int max_side) {
-    max_side = std::max(max_side, 0);
     FileStamp stamp;
     if (!read_stamp(file, stamp)) return nullptr;
-    Entry& entry = entries_[Key{file.string(), max_side}];
-    entry.last_use = ++uses_;
-    if (entry.stamp == stamp) {
-        if (TexturePtr texture = reuse(entry)) return texture;
+    const Key key{file.string(), std::max(max_side, 0)};
+    if (TexturePtr texture = cached(key, stamp)) return texture;
+    ++stats_.decodes;
+    return keep(key, stamp, load_texture_file(file, key.second));
+}
+
+PictureTicketPtr PictureCache::request(const std::filesystem::path& file, int max_side) {
+    auto ticket = std::make_shared<PictureTicket>();
+    FileStamp stamp;
+    if (!read_stamp(file, stamp)) {
+        ticket->fill(nullptr);
+        return ticket;
     }
-    // The stamp is read before the bytes: a file changing while it is read is read again on
-    // the next load rather than kept under its new stamp with old content.
+    const Key key{file.string(), std::max(max_side, 0)};
+    if (TexturePtr texture = cached(key, stamp)) {
+        ticket->fill(std::move(texture));
+        return ticket;
+    }
+    for (auto& [id, pending] : pending_) {
+        if (pending.key != key || !(pending.stamp == stamp)) continue;
+        if (auto interest = pending.interest.lock()) {
+            ticket->interest_ = std::move(interest);
+            pending.tickets.push_back(ticket);
+            return ticket;
+        }
+    }
+    auto interest = std::make_shared<const int>(0);
+    ticket->interest_ = interest;
+    const std::uint64_t id = ++jobs_;
+    pending_[id] = Pending{key, stamp, interest, {ticket}};
+    decoders_.submit({id, file, key.second, interest});
+    return ticket;
+}
+
+void PictureCache::poll() {
+    for (PictureDecoders::Result& result : decoders_.take_finished()) {
+        const auto it = pending_.find(result.id);
+        if (it == pending_.end()) continue;
+        Pending pending = std::move(it->second);
+        pending_.erase(it);
+        if (!result.decoded) continue;  // skipped: nobody wanted it
+        ++stats_.decodes;
+        finish(std::move(pending), std::move(result.image));
+    }
+}
+
+// A result only the cache would hold is dropped: the screen that asked has gone. A load of
+// the same file as it is now that came first (the preview) is shared instead.
+void PictureCache::finish(Pending pending, Image image) {
+    std::vector<PictureTicketPtr> tickets;
+    for (const auto& ticket : pending.tickets) {
+        if (auto live = ticket.lock()) tickets.push_back(std::move(live));
+    }
+    if (tickets.empty()) return;
+    TexturePtr texture = cached(pending.key, pending.stamp);
+    if (!texture) texture = keep(pending.key, pending.stamp, make_texture(std::move(image)));
+    for (const PictureTicketPtr& ticket : tickets) ticket->fill(texture);
+}
+
+// What the cache can give without decoding: the very picture, or a smaller copy of a larger one.
+TexturePtr PictureCache::cached(const Key& key, const FileStamp& stamp) {
+    const auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.stamp == stamp) {
+        it->second.last_use = ++uses_;
+        if (TexturePtr texture = reuse(it->second)) return texture;
+    }
+    TexturePtr larger = from_larger(key.first, stamp, key.second);
+    return larger ? keep(key, stamp, std::move(larger)) : nullptr;
+}
+
+TexturePtr PictureCache::keep(const Key& key, const FileStamp& stamp, TexturePtr texture) {
+    Entry& entry = entries_[key];
+    entry.last_use = ++uses_;
     release(entry);
     entry.stamp = stamp;
-    TexturePtr texture = from_larger(file.string(), stamp, max_side);
-    if (!texture) {
-        ++stats_.decodes;
-        texture = load_texture_file(file, max_side);
-    }
     entry.shown = texture;
     if (texture) hold(entry, texture);
     trim(entry);

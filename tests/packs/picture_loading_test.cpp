@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packs/picture_textures.hpp"
+#include "tests/packs/gallery_rows.hpp"
 #include "tests/support/game_harness.hpp"
 #include "tests/support/picture_files.hpp"
 
@@ -95,15 +96,7 @@ TEST_F(PictureLoading, AChangedFileIsReadAgainAndShownAsItIsNow) {
     EXPECT_EQ(decodes(g), 3u);
 }
 
-std::vector<mb::TextureRect*> gallery_pictures(const Main& g) {
-    std::vector<mb::TextureRect*> pictures;
-    for (const auto& row : g.content_menu_vbox->children()) {
-        if (auto* picture = row->find_child_as<mb::TextureRect>("GalleryPicture")) {
-            pictures.push_back(picture);
-        }
-    }
-    return pictures;
-}
+using testing::gallery_pictures;
 
 TEST_F(PictureLoading, GalleryThumbnailsAreDecodedAtTheSizeTheyShow) {
     for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{1080, 1920}}) {
@@ -112,6 +105,7 @@ TEST_F(PictureLoading, GalleryThumbnailsAreDecodedAtTheSizeTheyShow) {
         Main& g = h.game();
         g.saved_gallery_paths = {kFirst, kSecond};
         h.press(h.find_button("Gallery"));
+        testing::finish_gallery_thumbnails(h);
         const std::vector<mb::TextureRect*> pictures = gallery_pictures(g);
         ASSERT_EQ(pictures.size(), 2u);
         // The frame is 112 units wide; the 600 x 300 picture comes no wider than it shows.
@@ -130,10 +124,12 @@ TEST_F(PictureLoading, AClosedGalleryLetsGoOfItsPicturesAndReopensWithoutDecodin
     Main& g = h.game();
     g.saved_gallery_paths = {kFirst, kSecond};
     h.press(h.find_button("Gallery"));
+    testing::finish_gallery_thumbnails(h);
     const std::uint64_t opened = decodes(g);
     std::vector<std::weak_ptr<mb::Texture>> shown;
     for (const mb::TextureRect* picture : gallery_pictures(g)) shown.push_back(picture->texture);
     ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[1].expired());
 
     h.press(h.find_named("ContentMenuClose"));
     h.step_frame();

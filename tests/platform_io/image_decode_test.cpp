@@ -11,6 +11,7 @@
 
 #include "platform/io/files.hpp"
 #include "platform/io/png_save.hpp"
+#include "tests/platform_io/image_test_pictures.hpp"
 #include "tests/platform_io/io_temp_folder.hpp"
 
 namespace mb {
@@ -116,6 +117,27 @@ TEST(ImageDecodeTest, MaxSideScalesDownKeepingAspect) {
     const Image svg = decode_image_file(kImages / "rgba_4x2.svg", 2);
     EXPECT_EQ(svg.width, 2);
     EXPECT_EQ(svg.height, 1);
+}
+
+// What a decode holds while it runs, by which the decode workers share out their memory.
+TEST(ImageDecodeTest, WorkingBytesAreTheWholePictureOnlyWhereItDecodesWhole) {
+    const Image picture = test::solid_picture(64, 32);
+    const struct {
+        const char* what;
+        test::Bytes bytes;
+        int max_side;
+        std::size_t working;
+    } cases[] = {
+        {"BMP, decoded whole", test::bmp_of(picture), 16, 64 * 32 * 4},
+        {"JPEG, decoded scaled", test::jpeg_of(picture), 16, 16 * 8 * 4},
+        {"lossy WebP, decoded scaled", test::webp_of(picture, false), 16, 16 * 8 * 4},
+        {"JPEG at its own size", test::jpeg_of(picture), 0, 64 * 32 * 4},
+        {"no picture", test::bytes_of("not a picture"), 16, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decode_working_bytes(c.bytes, c.max_side), c.working);
+    }
 }
 
 TEST(PngSaveTest, RoundTripKeepsEveryByte) {

@@ -1,5 +1,6 @@
 // The picture cache over real files: one decode while a file is unchanged, a fresh decode (and
-// the new picture) once its size or modification time differ, and the byte budget.
+// the new picture) once its size or modification time differ, and the byte budget; pictures
+// asked for without waiting, decoded by the cache's workers and handed over by poll().
 
 #include "platform/io/picture_cache.hpp"
 
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
@@ -161,6 +164,114 @@ TEST(PictureCache, KeepsItsBudgetAndStillFindsPicturesInUse) {
     tiny.load(temp / "b.bmp", 0);
     EXPECT_EQ(tiny.stats().held_pictures, 1u);
     EXPECT_LE(tiny.stats().held_bytes, picture_bytes);
+}
+
+// Polls as a frame loop would until the workers are done (bounded, never timed).
+void finish_decodes(PictureCache& cache) {
+    for (int i = 0; i < 5000 && cache.decodes_under_way() > 0; ++i) {
+        cache.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(cache.decodes_under_way(), 0u);
+}
+
+TEST(PictureCacheRequests, ShareOneDecodeAndAreFilledByPoll) {
+    const TempFolder temp;
+    write_bmp(temp / "sky.bmp", filled(64, 32, 200));
+    PictureCache cache;
+    const PictureTicketPtr first = cache.request(temp / "sky.bmp", 16);
+    const PictureTicketPtr second = cache.request(temp / "sky.bmp", 16);
+    EXPECT_FALSE(first->ready());
+    EXPECT_FALSE(second->ready());
+    EXPECT_EQ(cache.decodes_under_way(), 1u);
+    finish_decodes(cache);
+    ASSERT_TRUE(first->ready());
+    ASSERT_TRUE(first->texture());
+    EXPECT_EQ(first->texture()->width(), 16);
+    EXPECT_EQ(red_of(first->texture()), 200);
+    EXPECT_EQ(second->texture(), first->texture());
+    EXPECT_EQ(cache.stats().decodes, 1u);
+
+    // Now the cache has it: given at once, and the same picture a load gives.
+    const PictureTicketPtr third = cache.request(temp / "sky.bmp", 16);
+    EXPECT_TRUE(third->ready());
+    EXPECT_EQ(third->texture(), first->texture());
+    EXPECT_EQ(cache.load(temp / "sky.bmp", 16), first->texture());
+    EXPECT_EQ(cache.stats().decodes, 1u);
+    // A smaller copy of a decoded picture is scaled from it, at once.
+    EXPECT_TRUE(cache.request(temp / "sky.bmp", 8)->ready());
+    EXPECT_EQ(cache.stats().decodes, 1u);
+}
+
+TEST(PictureCacheRequests, MissingAndBrokenFilesEndWithNothing) {
+    const TempFolder temp;
+    ASSERT_TRUE(write_file(temp / "broken.png", std::string_view("not a picture")));
+    PictureCache cache;
+    const PictureTicketPtr missing = cache.request(temp / "missing.png", 0);
+    EXPECT_TRUE(missing->ready());
+    EXPECT_FALSE(missing->texture());
+    const PictureTicketPtr broken = cache.request(temp / "broken.png", 0);
+    finish_decodes(cache);
+    EXPECT_TRUE(broken->ready());
+    EXPECT_FALSE(broken->texture());
+    EXPECT_EQ(cache.stats().decodes, 1u);
+    EXPECT_EQ(cache.stats().held_pictures, 0u);
+}
+
+TEST(PictureCacheRequests, AChangedFileIsDecodedAgain) {
+    const TempFolder temp;
+    const std::filesystem::path file = temp / "sky.bmp";
+    write_bmp(file, filled(64, 32, 200));
+    PictureCache cache;
+    const PictureTicketPtr old = cache.request(file, 0);
+    finish_decodes(cache);
+    write_bmp(file, filled(48, 32, 90));
+    const PictureTicketPtr now = cache.request(file, 0);
+    EXPECT_FALSE(now->ready());
+    finish_decodes(cache);
+    ASSERT_TRUE(now->texture());
+    EXPECT_EQ(now->texture()->width(), 48);
+    EXPECT_EQ(red_of(now->texture()), 90);
+    EXPECT_EQ(red_of(old->texture()), 200);  // what was shown stays as it was
+    EXPECT_EQ(cache.stats().decodes, 2u);
+}
+
+// Tickets dropped before their pictures arrive: the decodes not yet begun are skipped, the
+// finished ones are not kept, and asking again decodes again.
+TEST(PictureCacheRequests, PicturesNobodyWaitsForAreNotKept) {
+    const TempFolder temp;
+    constexpr int kFiles = 8;
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < kFiles; ++i) {
+        files.push_back(temp / ("p" + std::to_string(i) + ".bmp"));
+        write_bmp(files.back(), filled(256, 256, static_cast<std::uint8_t>(10 + i)));
+    }
+    PictureCache cache;
+    for (const auto& file : files) cache.request(file, 0);  // each ticket dropped at once
+    finish_decodes(cache);
+    EXPECT_LE(cache.stats().decodes, static_cast<std::uint64_t>(kFiles));
+    EXPECT_EQ(cache.stats().held_pictures, 0u);
+    EXPECT_EQ(cache.stats().held_bytes, 0u);
+
+    const std::uint64_t before = cache.stats().decodes;
+    const PictureTicketPtr again = cache.request(files[0], 0);
+    EXPECT_FALSE(again->ready());
+    finish_decodes(cache);
+    EXPECT_EQ(red_of(again->texture()), 10);
+    EXPECT_EQ(cache.stats().decodes, before + 1);
+}
+
+// A cache that goes while its workers still decode waits for them and frees the rest.
+TEST(PictureCacheRequests, ACacheGoneWithDecodesUnderWayIsSafe) {
+    const TempFolder temp;
+    write_bmp(temp / "big.bmp", filled(1024, 1024, 7));
+    std::vector<PictureTicketPtr> tickets;
+    {
+        PictureCache cache;
+        for (const int side : {0, 512, 300, 100, 50})
+            tickets.push_back(cache.request(temp / "big.bmp", side));
+    }
+    for (const PictureTicketPtr& ticket : tickets) EXPECT_FALSE(ticket->ready());
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The decode workers: one queue in, one list out, both under one lock held only to move jobs.
+
+#include "platform/io/picture_decoders.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/io/files.hpp"
+#include "platform/io/image_decode.hpp"
+
+namespace mb {
+
+PictureDecoders::PictureDecoders(int threads) : thread_count_(std::max(threads, 1)) {}
+
+PictureDecoders::~PictureDecoders() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    room_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void PictureDecoders::start() {
+    // SDL_image sets up each format's library on its first use, unguarded: done here, before any
+    // worker can race another to it.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+    for (int i = 0; i < thread_count_; ++i) {
+        threads_.emplace_back([this] {
+            work();
+            SDL_TLSCleanup();  // SDL's per-thread error text, freed on its own threads only
+        });
+    }
+}
+
+void PictureDecoders::submit(Job job) {
+    if (threads_.empty()) start();
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::vector<PictureDecoders::Result> PictureDecoders::take_finished() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(finished_, {});
+}
+
+void PictureDecoders::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        std::optional<Image> image;
+        if (!job.wanted.expired()) image = decode(job);
+        lock.lock();
+        finished_.push_back({job.id, image.has_value(), image ? std::move(*image) : Image{}});
+        if (queue_.empty() && working_bytes_ == 0) {
+            // A burst of large decodes leaves the workers' heaps large; give that back.
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
+}
+
+std::optional<Image> PictureDecoders::decode(const Job& job) {
+    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(job.file);
+    if (!bytes) return Image{};
+    const std::size_t cost = decode_working_bytes(*bytes, job.max_side);
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+            return stopping_ || working_bytes_ == 0 || working_bytes_ + cost <= kWorkingBudgetBytes;
+        });
+        if (stopping_ || job.wanted.expired()) return std::nullopt;
+        working_bytes_ += cost;
+    }
+    Image image = decode_image(*bytes, job.max_side);
+    {
+        const std::lock_guard lock(mutex_);
+        working_bytes_ -= cost;
+    }
+    room_.notify_all();
+    return image;
+}
+
+}  // namespace mb
