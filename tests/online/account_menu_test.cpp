@@ -148,11 +148,13 @@ TEST_F(AccountScreens, TheSignInFormTakesKeysPastesMovesOnWithTabAndSubmitsWithE
     EXPECT_EQ(inputs[0]->text(), " clip@example.com ");
     ASSERT_TRUE(inputs[1]->has_focus()) << "Tab goes to the password";
     EXPECT_EQ(inputs[1]->display_text(), "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+    // Enter submits; the answer can already be in by the end of this frame, so the request
+    // is checked at the server rather than as a pending state.
     key(mb::Key::enter);
     harness->step_frame();
-    EXPECT_EQ(g.ql_pending_request, "login");
     ASSERT_TRUE(run_until_ql_idle(*harness));
     const auto seen = server.seen();
+    ASSERT_FALSE(seen.empty());
     ASSERT_EQ(seen.back().route, "/auth/login");
     const auto body = mb::parse_json(seen.back().body);
     ASSERT_TRUE(body);
@@ -173,8 +175,9 @@ TEST_F(AccountScreens, EnterInAnyInputOfCreateAccountSubmitsIt) {
     harness->platform().push_event(mb::TextInputEvent{"2001-02-03"});
     harness->platform().push_event(mb::KeyEvent{mb::Key::enter, true, {}, false});
     harness->step_frame();
-    EXPECT_EQ(g.ql_pending_request, "register");
     ASSERT_TRUE(run_until_ql_idle(*harness));
+    ASSERT_FALSE(server.seen().empty());
+    EXPECT_EQ(server.seen().back().route, "/auth/register");
     const auto body = mb::parse_json(server.seen().back().body);
     ASSERT_TRUE(body);
     EXPECT_EQ(mb::json_string(*body, "birthdate"), "2001-02-03");

@@ -245,8 +245,9 @@ TEST_F(QlAccount, SignOutWithAndWithoutAToken) {
     g._show_account_menu();
     harness->step_frame();
     harness->press(harness->find_button("Logout"));
-    EXPECT_EQ(g.ql_pending_request, "logout");
     ASSERT_TRUE(run_until_ql_idle(*harness));
+    ASSERT_FALSE(server.seen().empty());
+    EXPECT_EQ(server.seen().back().route, "/auth/logout");
     EXPECT_EQ(g.message_label->text, "Logged out.");
     EXPECT_EQ(g.ql_token, "");
     EXPECT_EQ(g.ql_email, "");
