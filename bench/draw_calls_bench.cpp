@@ -5,7 +5,7 @@
 //
 //   bench_draw_calls [frames]     (default 10 measured frames after 2 warm-up frames)
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 #include <algorithm>
 #include <cstdio>

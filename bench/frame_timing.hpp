@@ -3,7 +3,7 @@
 // wall time and CPU time of all threads (llvmpipe's included, steadier than wall time) per
 // frame, after a few warm-up frames that compile shader variants and upload meshes.
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 #include <time.h>
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // For the 2-core figure: taskset -c 0,1 env LP_NUM_THREADS=2 bench_game_frame render
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 //   bench_startup bare|platform|game <program cache folder>   one measurement (for the parent)
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

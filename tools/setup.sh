@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglm-dev
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev

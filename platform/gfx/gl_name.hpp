@@ -3,7 +3,7 @@
 // generated on construction, deleted on destruction, movable, not copyable. release() gives
 // the name up without deleting it, for when the context is already gone.
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 namespace mb {
 

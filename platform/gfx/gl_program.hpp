@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 namespace mb {
 

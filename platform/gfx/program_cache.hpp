@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 namespace mb {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/gfx/gl.hpp"
 
 #include "platform/gfx/gpu_resources.hpp"
 #include "platform/gfx/msaa_target.hpp"
@@ -21,10 +21,12 @@ namespace {
 
 // Checked before any other GL object is made.
 int require_gles3() {
-    const int version = epoxy_gl_version();
-    if (epoxy_is_desktop_gl() || version < 30) {
-        throw std::runtime_error("Renderer needs a current OpenGL ES 3.0 context (found version " +
-                                 std::to_string(version) + ")");
+    const int version = current_gles_version();
+    if (version < 30) {
+        const auto* found = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        throw std::runtime_error(
+            std::string("Renderer needs a current OpenGL ES 3.0 context (found ") +
+            (found != nullptr ? found : "none") + ")");
     }
     return version;
 }
