@@ -62,11 +62,11 @@ void Main::_build_world() {
     plate->material = lit_material({0.28f, 0.52f, 0.32f, 1.0f});
     _add_build_plate_studs();
 
-    // The border's top face shares height 0 with the plate; the renderer draws flat meshes
-    // with a depth offset toward the camera, so the plate wins and the two never fight.
+    // The border's top stays a little below the plate, so that the two never fight for the
+    // same pixels at any distance the camera reaches.
     auto* border = add_named<mb::MeshInstance3D>(build_root, "");
-    border->position = {0.0f, -0.04f, 0.0f};
-    border->mesh = mb::Mesh::box({8.2f, 0.08f, 8.2f});
+    border->position = {0.0f, -0.045f, 0.0f};
+    border->mesh = mb::Mesh::box({8.2f, 0.07f, 8.2f});
     border->material = lit_material({0.55f, 0.58f, 0.62f, 1.0f});
 
     ghost_root = add_named<mb::Node3D>(build_root, "Ghosts");

@@ -35,11 +35,6 @@ void release_if_orphaned(const std::weak_ptr<const int>& owner,
     for (GlName* name : names) name->release();
 }
 
-bool is_flat(const Mesh& mesh) {
-    glm::vec3 extent = mesh.aabb_max() - mesh.aabb_min();
-    return extent.x <= 0.0f || extent.y <= 0.0f || extent.z <= 0.0f;
-}
-
 void set_linear_filtering(bool mipmaps) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -106,7 +101,6 @@ std::shared_ptr<GpuMesh> GpuResources::upload_mesh(const Mesh& mesh, std::size_t
     auto gpu = std::make_shared<GpuMesh>();
     gpu->owner = alive_;
     gpu->content_hash = hash;
-    gpu->flat = is_flat(mesh);
     gpu->index_count = static_cast<GLsizei>(mesh.indices().size());
     gpu->vertex_array = GlName(GlKind::vertex_array);
     gpu->vertex_buffer = GlName(GlKind::buffer);

@@ -33,7 +33,6 @@ struct GpuMesh {
     GlName vertex_buffer;
     GlName index_buffer;
     GLsizei index_count = 0;
-    bool flat = false;  // no extent along some axis (a quad): a decal on coplanar faces
     std::weak_ptr<const int> owner;
     // Kept for meshes that may be shared by content, to compare candidates exactly.
     std::size_t content_hash = 0;

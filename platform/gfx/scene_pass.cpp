@@ -114,7 +114,6 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     result.objects = static_cast<int>(collected_.opaque.size() + collected_.blended.size());
@@ -128,7 +127,6 @@ void ScenePass::draw_background(const Scene& scene) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_POLYGON_OFFSET_FILL);
     background_.use();
     glUniform4fv(background_.uniform("u_top"), 1, glm::value_ptr(scene.background_top));
     glUniform4fv(background_.uniform("u_bottom"), 1, glm::value_ptr(scene.background_bottom));
@@ -221,12 +219,6 @@ int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, Gpu
         } else {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
-        }
-        if (mesh.flat) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -1.0f);
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
         }
         glBindTexture(GL_TEXTURE_2D, gpu.texture(batch.key.texture, true));
         glBindVertexArray(mesh.vertex_array.get());

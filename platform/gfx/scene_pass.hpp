@@ -4,8 +4,9 @@
 // left (on a software rasteriser a covered pixel is not worth filling twice), then the blended
 // ones (back to front, depth tested but not written). Without a camera only the background is
 // drawn.
-// Flat meshes (quads) are pulled slightly towards the camera so that they win over a coplanar
-// face of a solid (the build plate over its border's top).
+// No depth offset is used: on llvmpipe its values are compiled into the triangle setup code,
+// so every offset is one more variant to build at start; faces that would meet are kept
+// apart in the scene instead (brick layers, the plate above its border).
 
 #include <vector>
 

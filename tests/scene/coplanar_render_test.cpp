@@ -1,5 +1,6 @@
-// Overlapping bricks that share faces: every pixel of a shared face shows the later brick,
-// from the build camera and from the showroom's orbit, zoomed out as far as the wheel goes.
+// Faces that meet in one plane: where overlapping bricks share a face every pixel shows the
+// later brick, and the build plate covers the border around it everywhere, from the build
+// camera and from the showroom's orbit, zoomed out as far as the wheel goes.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,20 @@ int foreign_pixels(GameHarness& h, const mb::Image& frame, const OverlapCase& c,
     return foreign;
 }
 
+// Shows the view: the model's framing, the showroom or not, the wheel's zoom.
+void show(GameHarness& h, const View& view) {
+    Main& g = h.game();
+    g._frame_camera_on_model();
+    g._build_full_model_solids();
+    g.showroom_mode = view.showroom;
+    g.showroom_yaw = 30.0f;
+    g.showroom_pitch = -20.0f;
+    if (view.wheel_steps != 0.0f) {
+        h.platform().push_event(mb::MouseWheelEvent{{270.0f, 430.0f}, {0.0f, view.wheel_steps}});
+    }
+    h.step_frame();
+}
+
 TEST(CoplanarFaces, TheLaterBrickCoversEveryPixelOfASharedFace) {
     testing::HarnessOptions options;
     options.render = true;
@@ -99,16 +114,7 @@ TEST(CoplanarFaces, TheLaterBrickCoversEveryPixelOfASharedFace) {
             g.current_model = model;
             g.model_bounds = Main::_compute_model_bounds(model);
             g.model_offset = Main::_center_model_offset(g.model_bounds);
-            g._frame_camera_on_model();
-            g._build_full_model_solids();
-            g.showroom_mode = view.showroom;
-            g.showroom_yaw = 30.0f;
-            g.showroom_pitch = -20.0f;
-            if (view.wheel_steps != 0.0f) {
-                h.platform().push_event(
-                    mb::MouseWheelEvent{{270.0f, 430.0f}, {0.0f, view.wheel_steps}});
-            }
-            h.step_frame();
+            show(h, view);
             auto frame = h.step_frame(1.0f / 60.0f, true);
             ASSERT_TRUE(frame);
             const glm::vec3 centre =
@@ -116,6 +122,47 @@ TEST(CoplanarFaces, TheLaterBrickCoversEveryPixelOfASharedFace) {
             EXPECT_EQ(foreign_pixels(h, *frame, c, centre), 0) << c.what << ", " << view.what;
             g.showroom_mode = false;
         }
+    }
+}
+
+// The plate's top face lies in the plane of the border's top around it; the plate's green
+// must show all over it, not the border's grey in stripes.
+TEST(CoplanarFaces, ThePlateCoversTheBorderEverywhere) {
+    testing::HarnessOptions options;
+    options.render = true;
+    GameHarness h(options);
+    Main& g = h.game();
+    ModelDef model;
+    model.id = "one brick far off";
+    model.steps = {StepDef{{brick_at("1x1", "red", 0, 0, 0)}}};
+    g.current_model = model;
+    g.model_bounds = Main::_compute_model_bounds(model);
+    g.model_offset = Main::_center_model_offset(g.model_bounds);
+    g._clear_build_nodes();
+    h.platform().ui().root().visible = false;  // the plate's near part lies under the panels
+    const glm::mat4 plate = g.build_root->global_transform();
+    for (const View& view : kViews) {
+        show(h, view);
+        g._clear_build_nodes();
+        auto frame = h.step_frame(1.0f / 60.0f, true);
+        ASSERT_TRUE(frame);
+        int grey = 0;
+        constexpr int kSteps = 40;
+        for (int i = 0; i <= kSteps; ++i) {
+            for (int k = 0; k <= kSteps; ++k) {
+                const float x = -3.9f + 7.8f * static_cast<float>(i) / kSteps;
+                const float z = -3.9f + 7.8f * static_cast<float>(k) / kSteps;
+                const glm::vec2 px = h.screen_of(glm::vec3(plate * glm::vec4(x, 0.0f, z, 1.0f)));
+                if (px.x < 0.0f || px.y < 0.0f || px.x >= static_cast<float>(frame->width) ||
+                    px.y >= static_cast<float>(frame->height)) {
+                    continue;
+                }
+                const auto* p = frame->pixel(static_cast<int>(px.x), static_cast<int>(px.y));
+                grey += !(p[1] > p[0] + 20 && p[1] > p[2] + 10);
+            }
+        }
+        EXPECT_EQ(grey, 0) << view.what;
+        g.showroom_mode = false;
     }
 }
 
