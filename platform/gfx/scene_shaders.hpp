@@ -1,13 +1,14 @@
 #pragma once
 // GLSL ES sources of the scene pass (the version and precision lines are added by GlProgram).
 // Mesh shading, lit unless UNSHADED is defined: ambient, one directional light and up to four
-// omni lights with Blinn-Phong highlights. Diffuse light and the omni highlights are computed
-// per vertex and the directional highlight per pixel: on a software rasteriser every
-// fragment instruction counts, and so does every value interpolated across a triangle, while
-// box faces are flat, so that per-vertex diffuse light is exact for the sun. The vertex stage
-// hands over the base colour already squared and lit (the texture, when there is one,
-// multiplies in afterwards: (c t)^2 d = c^2 d t^2) and the sun's half vector, so that a pixel
-// only normalises and takes the highlight's power. Instances carry their model matrix, normal
+// omni lights with Blinn-Phong highlights, all computed per vertex; a pixel only multiplies
+// in its texture and darkens the face's border. On a software rasteriser every fragment
+// instruction counts: the sun's highlight, tone curve and square root per pixel were a fifth
+// of a 540x960 frame on two cores, and per vertex they change no pixel of the models' views
+// by more than 9 levels (box faces are flat, the highlights broad). Lighting runs in linear
+// light, taken as the square of the stored colour (gamma 2); light above 0.6 is compressed
+// smoothly toward 1 instead of clipped, so brightly lit faces keep their shading and their
+// hue; the result goes back with a square root. Instances carry their model matrix, normal
 // matrix and base colour as vertex attributes.
 
 #include <string_view>
@@ -42,7 +43,7 @@ layout(location = 7) in vec4 a_color;
 layout(location = 8) in mat3 a_normal_matrix;
 uniform mat4 u_view_projection;
 out vec2 v_uv;
-out vec4 v_color;  // unshaded: the base colour; lit: its square times the diffuse light
+out vec4 v_color;  // unshaded: the base colour; lit: the colour lit, as shown
 #ifndef UNSHADED
 uniform vec3 u_camera_position;
 uniform vec3 u_ambient;
@@ -55,9 +56,13 @@ uniform float u_omni_range[4];
 uniform float u_shininess;
 uniform float u_specular;
 uniform float u_double_sided;
-out vec3 v_normal;
-out vec3 v_sun_half;       // between the view and the sun, for the per-pixel highlight
-out vec3 v_omni_specular;
+
+const float kShoulder = 0.6;
+vec3 tone_map(vec3 light) {
+    vec3 over = max(light - kShoulder, 0.0);
+    vec3 compressed = kShoulder + (1.0 - kShoulder) * (1.0 - exp(-over / (1.0 - kShoulder)));
+    return mix(max(light, 0.0), compressed, step(kShoulder, light));
+}
 
 // As OmniLight3D::attenuation_at.
 float falloff(float distance, float range) {
@@ -89,17 +94,15 @@ void main() {
             specular += color * (u_specular * pow(max(dot(n, normalize(l + v)), 0.0), u_shininess));
         }
     }
-    v_color = vec4(a_color.rgb * a_color.rgb * diffuse, a_color.a);
-    v_normal = n;
-    v_sun_half = normalize(v - u_sun_direction);
-    v_omni_specular = specular;
+    if (u_specular > 0.0 && dot(n, -u_sun_direction) > 0.0) {
+        vec3 h = normalize(v - u_sun_direction);
+        specular += u_sun_color * (u_specular * pow(max(dot(n, h), 0.0), u_shininess));
+    }
+    v_color = vec4(sqrt(tone_map(a_color.rgb * a_color.rgb * diffuse + specular)), a_color.a);
 #endif
 }
 )";
 
-// Lighting runs in linear light, taken as the square of the stored colour (gamma 2). Light
-// above 0.6 is compressed smoothly toward 1 instead of clipped, so brightly lit faces keep
-// their shading and their hue; the result goes back with a square root.
 inline constexpr std::string_view kMeshFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -107,40 +110,14 @@ uniform sampler2D u_texture;
 uniform bool u_textured;  // untextured meshes skip the sampling, the dearest step in software
 uniform float u_opaque;   // 1: the pixel's alpha becomes 1
 #ifndef UNSHADED
-in vec3 v_normal;
-in vec3 v_sun_half;
-in vec3 v_omni_specular;
-uniform vec3 u_sun_direction;
-uniform vec3 u_sun_color;
-uniform float u_shininess;
-uniform float u_specular;
 uniform float u_edge_shade;
 #endif
 out vec4 o_color;
-#ifndef UNSHADED
-const float kShoulder = 0.6;
-vec3 tone_map(vec3 light) {
-    vec3 over = max(light - kShoulder, 0.0);
-    vec3 compressed = kShoulder + (1.0 - kShoulder) * (1.0 - exp(-over / (1.0 - kShoulder)));
-    return mix(max(light, 0.0), compressed, step(kShoulder, light));
-}
-#endif
 void main() {
     vec4 texel = u_textured ? texture(u_texture, v_uv) : vec4(1.0);
-#ifdef UNSHADED
     vec4 base = v_color * texel;
     vec3 rgb = base.rgb;
-#else
-    vec4 base = vec4(v_color.rgb * texel.rgb * texel.rgb, v_color.a * texel.a);
-    vec3 specular = v_omni_specular;
-    if (u_specular > 0.0) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, -u_sun_direction);
-        float ndh = max(dot(n, normalize(v_sun_half)), 0.0);
-        if (ndl > 0.0) specular += u_sun_color * (u_specular * pow(ndh, u_shininess));
-    }
-    vec3 rgb = sqrt(tone_map(base.rgb + specular));
+#ifndef UNSHADED
     if (u_edge_shade > 0.0) {
         // Distance to the face's nearest edge in pixels, from the texture coordinates.
         vec2 to_edge = min(v_uv, 1.0 - v_uv) / max(fwidth(v_uv), vec2(1e-5));

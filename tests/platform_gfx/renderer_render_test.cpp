@@ -167,12 +167,15 @@ const SurfaceCase kSurfaceCases[] = {
          add_sun(s, glm::vec3(0.0f), 0.5f);
      },
      {shown(0.75f), 0.0f, 0.0f}},
+    // Highlights are computed at the vertices too: at the face's corners the half vector
+    // makes cos 0.9856 with the normal, to the power 43.4 (roughness 0.26) that is 0.532 of
+    // the full highlight 0.35 * 0.74^2 * 0.5 = 0.096.
     {"glossy surface has a modest white highlight",
      [](Scene& s) {
          add_red_box(s, 0.26f);
          add_sun(s, glm::vec3(0.0f), 0.5f);
      },
-     {shown(0.75f + 0.096f), shown(0.096f), shown(0.096f)}},
+     {shown(0.75f + 0.051f), shown(0.051f), shown(0.051f)}},
     // Omni light is computed at the vertices: at the face's corners, 2.45 units from the light,
     // falloff (1 - 0.61^4)^2 / 2.45 = 0.301 and incidence 0.82.
     {"omni light within range, attenuated",
