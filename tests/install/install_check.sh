@@ -100,7 +100,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libepoxy libzip fonts-dejavu-core; do
+for lib in libsdl2 libgles2 libzip fonts-dejavu-core; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -c "$deb" | grep -q "./usr/share/metainfo/$app_id.metainfo.xml" || fail "no metainfo"
