@@ -6,12 +6,13 @@
 #
 #   bench/game_figures.sh [BUILD_DIR]     (default build/release)
 #
-# RUNS (default 5) start-ups per mode; FRAMES (default 20) frames per renderer.
+# RUNS (default 15: single start-ups vary by a third on a shared machine) start-ups per mode;
+# FRAMES (default 20) frames per renderer.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$repo/build/release}" && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-15}
 frames=${FRAMES:-20}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
