@@ -51,11 +51,12 @@ void Main::_start_level(int level_num, bool force_restart) {
     model_bounds = _compute_model_bounds(current_model);
     model_offset = _center_model_offset(model_bounds);
 
-    _apply_level_background(level_num);
+    const bool already_built = _is_level_completed(level_num) && !force_restart;
+    _apply_level_background(level_num, already_built);
     _stop_completion_reveal();
     _frame_camera_on_model();
 
-    if (_is_level_completed(level_num) && !force_restart) {
+    if (already_built) {
         _show_completed_level_state();
     } else {
         _spawn_step_ghosts();

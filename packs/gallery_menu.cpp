@@ -143,11 +143,13 @@ bool Main::_gallery_wants_narrow_rows() {
     return _menu_list_width() < kGalleryRowWideFrom * platform_.ui().scale();
 }
 
-void Main::_update_gallery() {
-    // Rows freed or hidden since the last frame give up their tickets first, so that the cache
-    // drops what arrives for them rather than keeping it.
+// Rows freed or hidden since the last frame give up their tickets before the cache is
+// polled, so that it drops what arrives for them rather than keeping it.
+void Main::_drop_gone_gallery_thumbnails() {
     std::erase_if(gallery_pending_thumbnails, row_gone);
-    picture_cache.poll();
+}
+
+void Main::_update_gallery() {
     std::erase_if(gallery_pending_thumbnails, settle);
     // The rows take the arrangement of the new width; the tree learns a new window size as the
     // frame draws, so this follows one frame later.

@@ -8,8 +8,9 @@
 
 namespace marbleton {
 
-void Main::_apply_level_background(int level_num) {
+void Main::_apply_level_background(int level_num, bool shown_at_once) {
     current_level_image_path.clear();
+    level_picture_ticket.reset();
     if (!background_material) return;
     if (background_image_paths.empty()) {
         background_material->texture = nullptr;
@@ -19,10 +20,31 @@ void Main::_apply_level_background(int level_num) {
     const int count = static_cast<int>(background_image_paths.size());
     const int index = ((level_num - 1) % count + count) % count;
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
-    if (auto texture = _load_texture_compat(current_level_image_path)) {
-        background_material->texture = texture;
+    if (shown_at_once) {
+        if (auto texture = _load_texture_compat(current_level_image_path)) {
+            background_material->texture = texture;
+        }
+    } else {
+        level_picture_ticket = request_picture_texture(picture_cache, platform_.files(),
+                                                       current_level_image_path, kFullPictureSide);
+        _update_level_picture();  // at once when the cache has the picture
     }
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
+}
+
+void Main::_update_level_picture() {
+    if (!level_picture_ticket || !level_picture_ticket->ready()) return;
+    if (background_material && level_picture_ticket->texture()) {
+        background_material->texture = level_picture_ticket->texture();
+    }
+    level_picture_ticket.reset();
+}
+
+void Main::_update_pictures() {
+    _drop_gone_gallery_thumbnails();
+    picture_cache.poll();
+    _update_gallery();
+    _update_level_picture();
 }
 
 namespace {

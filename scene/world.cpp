@@ -112,7 +112,9 @@ void Main::_frame_camera_on_model() {
 void Main::_play_completion_reveal() {
     if (!background_material) return;
     // The level start decoded this picture already: the cache gives its texture back unless
-    // the file has changed since.
+    // the file has changed since (or, in a level finished within moments, the decode is
+    // still under way: then it is read here).
+    level_picture_ticket.reset();
     if (auto texture = _load_texture_compat(current_level_image_path)) {
         background_material->texture = texture;
     }

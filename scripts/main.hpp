@@ -263,7 +263,13 @@ class Main {
     SavedList discovered_image_paths;
     SavedList saved_gallery_paths;
     mb::PictureCache picture_cache;
-    void _apply_level_background(int level_num);
+    // The level's picture on its way: hidden until the level is complete, so it is decoded by
+    // the cache's workers instead of holding up the level's first frame.
+    mb::PictureTicketPtr level_picture_ticket;
+    // shown_at_once: a finished level opens with its picture, which is then read at once.
+    void _apply_level_background(int level_num, bool shown_at_once = false);
+    void _update_level_picture();
+    void _update_pictures();  // each frame: pictures the cache's workers finished
     mb::TexturePtr _load_texture_compat(const std::string& path);
     void _mark_current_image_discovered();
     void _on_save_current_image_pressed();
@@ -288,6 +294,7 @@ class Main {
     bool gallery_rows_narrow = false;           // the arrangement they were built for
     glm::vec2 gallery_built_for{0.0f};          // the tree's viewport then
     void _update_gallery();  // each frame: thumbnails that arrived, a width that changed
+    void _drop_gone_gallery_thumbnails();
     bool _gallery_wants_narrow_rows();
 
     // ---- image preview (ui/image_preview.cpp) --------------------------------------------

@@ -28,7 +28,7 @@ void Main::on_frame(float delta) {
     if (showroom_mode) _update_showroom_camera();
     _update_hud_visibility();
     _update_stud_culling();
-    _update_gallery();
+    _update_pictures();
 }
 
 void Main::on_input(const mb::InputEvent& event) {

@@ -79,6 +79,7 @@ TEST_F(GalleryLoading, OpensWithPlaceholdersAndEveryRowGetsItsPictureOnce) {
     testing::GameHarness h(options());
     Main& g = h.game();
     save_all(g);
+    h.finish_pictures();
     ASSERT_EQ(decodes(g), 1u);  // the level's picture
 
     // No frame has run yet: nothing decoded can have been handed over.

@@ -38,6 +38,7 @@ TEST_F(LevelPictures, LevelsCycleThroughTheSortedPictures) {
     GameHarness h(options());
     Main& g = h.game();
     EXPECT_EQ(g.current_level_image_path, "res://image_packs/default/pic01.png");
+    h.finish_pictures();
     ASSERT_TRUE(g.background_material->texture);
     g._start_level(12);
     EXPECT_EQ(g.current_level_image_path, "res://image_packs/default/pic12.png");

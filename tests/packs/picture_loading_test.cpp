@@ -54,6 +54,7 @@ TEST_F(PictureLoading, OneDecodeForTheLevelStartRevealPreviewAndARepeatVisit) {
     testing::GameHarness h(options());
     Main& g = h.game();
     ASSERT_EQ(g.current_level_image_path, kFirst);
+    h.finish_pictures();
     const mb::TexturePtr backdrop = g.background_material->texture;
     ASSERT_TRUE(backdrop);
     EXPECT_EQ(decodes(g), 1u);
@@ -65,10 +66,17 @@ TEST_F(PictureLoading, OneDecodeForTheLevelStartRevealPreviewAndARepeatVisit) {
     h.press(h.find_named("ImagePreviewClose"));
     EXPECT_EQ(decodes(g), 1u);
 
+    // A new picture is decoded by the cache's workers: the level starts without waiting.
     g._start_level(2);
     EXPECT_EQ(g.current_level_image_path, kSecond);
+    EXPECT_TRUE(g.level_picture_ticket);
+    EXPECT_EQ(g.background_material->texture, backdrop) << "still hidden: no need to wait";
+    h.finish_pictures();
+    EXPECT_NE(g.background_material->texture, backdrop);
     EXPECT_EQ(decodes(g), 2u);
+    // One the cache holds is there at once.
     g._start_level(1);
+    EXPECT_FALSE(g.level_picture_ticket);
     EXPECT_EQ(g.background_material->texture, backdrop);
     EXPECT_EQ(decodes(g), 2u);
 }
@@ -76,6 +84,7 @@ TEST_F(PictureLoading, OneDecodeForTheLevelStartRevealPreviewAndARepeatVisit) {
 TEST_F(PictureLoading, AChangedFileIsReadAgainAndShownAsItIsNow) {
     testing::GameHarness h(options());
     Main& g = h.game();
+    h.finish_pictures();
     EXPECT_EQ(red_of(g.background_material->texture), 40);
 
     // Changed during the level: the reveal shows the file as it is at the reveal.
@@ -91,6 +100,7 @@ TEST_F(PictureLoading, AChangedFileIsReadAgainAndShownAsItIsNow) {
     // A new size (here also new sides) is a new file too.
     testing::write_picture(file("a.png"), 160, 300, 300);
     g._start_level(1);
+    h.finish_pictures();
     EXPECT_EQ(red_of(g.background_material->texture), 160);
     EXPECT_EQ(g.background_material->texture->width(), 300);
     EXPECT_EQ(decodes(g), 3u);

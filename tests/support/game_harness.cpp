@@ -1,8 +1,10 @@
 #include "tests/support/game_harness.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/app/sdl_backend.hpp"
 
@@ -257,6 +259,18 @@ void GameHarness::press_tray(const std::string& key) {
         platform_->ui().layout();
     }
     press(button);
+}
+
+void GameHarness::finish_pictures() {
+    Main& g = game();
+    for (int i = 0; i < 5000 && (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket);
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step_frame();
+    }
+    if (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket) {
+        throw std::runtime_error("finish_pictures: a picture is still on its way");
+    }
 }
 
 void GameHarness::play_to_completion(float seconds_between_taps) {
