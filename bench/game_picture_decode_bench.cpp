@@ -1,7 +1,9 @@
 // What showing one large picture costs along a player's path: the level start, the reveal,
 // the preview, the Gallery (opened twice), another level and a repeat visit of the first, for
 // a 4096 x 4096 JPEG, a PNG of that size and a detailed SVG. Prints each step's time and, where the
-// game counts them, the decodes it made. Headless: the CPU side of each step, no frame drawn.
+// game counts them, the decodes it made. Headless: the CPU side of each step, no frame drawn;
+// a level's picture is decoded by the picture cache's workers while frames run, and its line
+// is the wait for it (frames go on meanwhile, the player sees no pause).
 //
 //   bench_game_picture_decode_bench
 
@@ -77,7 +79,11 @@ void run(const char* title, const std::function<void(const std::filesystem::path
     std::printf("%s (%s)\n", title, first.c_str());
 
     const double total = bench::time_ms([&] {
+        const auto level_picture = [&] {
+            step(game, "  its picture, on a worker", [&] { h.finish_pictures(); });
+        };
         step(game, "level start", [&] { game._start_level(1, true); });
+        level_picture();
         step(game, "completion reveal", [&] { game._play_completion_reveal(); });
         step(game, "image preview", [&] {
             game._show_image_preview(first);
@@ -92,6 +98,7 @@ void run(const char* title, const std::function<void(const std::filesystem::path
             });
         }
         step(game, "next level (other picture)", [&] { game._start_level(2, true); });
+        level_picture();
         step(game, "repeat visit of level 1", [&] { game._start_level(1, true); });
     });
     std::printf("  %-28s %9.1f ms\n", "whole sequence", total);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr glm::vec4 kThumbFill{0.08f, 0.12f, 0.18f, 0.95f};
 constexpr glm::vec4 kThumbBorder{0.2f, 0.55f, 0.9f, 0.8f};
-constexpr glm::vec4 kThumbPlaceholder{0.16f, 0.21f, 0.28f, 0.9f};
 // List width (units) from which the text fits between thumbnail and buttons.
 constexpr float kGalleryRowWideFrom = 400.0f;
 
@@ -115,7 +114,7 @@ void Main::_add_gallery_row(const std::string& path) {
         auto placeholder = thumb->make_child<mb::Panel>("GalleryPlaceholder");
         placeholder->set_full_rect();
         placeholder->set_offsets(4.0f, 4.0f, -4.0f, -4.0f);
-        placeholder->style = _make_style(kThumbPlaceholder, 8, kThumbPlaceholder, 0);
+        placeholder->style = _make_style(PICTURE_PLACEHOLDER, 8, PICTURE_PLACEHOLDER, 0);
         placeholder->mouse_filter = mb::MouseFilter::ignore;
         gallery_pending_thumbnails.push_back({picture, placeholder->handle(), ticket});
     }

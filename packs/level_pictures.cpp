@@ -45,6 +45,7 @@ void Main::_update_pictures() {
     picture_cache.poll();
     _update_gallery();
     _update_level_picture();
+    _update_image_preview();
 }
 
 namespace {

@@ -300,8 +300,13 @@ class Main {
     // ---- image preview (ui/image_preview.cpp) --------------------------------------------
     mb::Label* image_preview_label = nullptr;
     mb::TextureRect* image_preview_texture = nullptr;
+    mb::Control* image_preview_placeholder = nullptr;  // while the picture is on its way
+    // A picture the cache does not hold yet (a large one decodes for a good part of a
+    // second) is decoded by its workers while the preview shows a placeholder.
+    mb::PictureTicketPtr image_preview_ticket;
     void _build_image_preview_panel();
     void _show_image_preview(const std::string& path);
+    void _update_image_preview();
     void _close_image_preview();
 
     // ---- progress save file (persist/progress_save.cpp) ----------------------------------

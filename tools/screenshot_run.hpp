@@ -41,8 +41,10 @@ inline bool save_frame(const std::optional<mb::Image>& frame, const std::filesys
     return true;
 }
 
-// Lets the pop-in and the picture reveal finish, then captures the frame.
+// Lets the pictures arrive and the pop-in and the picture reveal finish, then captures the
+// frame.
 inline std::optional<mb::Image> settle_and_capture(testing::GameHarness& harness) {
+    harness.finish_pictures();
     testing::settle(harness, 100);
     return harness.step_frame(1.0f / 60.0f, true);
 }

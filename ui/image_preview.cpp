@@ -1,5 +1,6 @@
 // The image preview: one picture shown large with its file name, over every menu.
 
+#include "packs/picture_textures.hpp"
 #include "scripts/main.hpp"
 #include "ui/palette.hpp"
 
@@ -28,22 +29,51 @@ void Main::_build_image_preview_panel() {
     picture->mouse_filter = mb::MouseFilter::pass;
     image_preview_texture = picture.get();
 
+    auto placeholder = panel->make_child<mb::Panel>("ImagePreviewPlaceholder");
+    placeholder->set_full_rect();
+    placeholder->set_offsets(16.0f, 58.0f, -16.0f, -74.0f);
+    placeholder->style = _make_style(PICTURE_PLACEHOLDER, 12, PICTURE_PLACEHOLDER, 0);
+    placeholder->mouse_filter = mb::MouseFilter::pass;
+    placeholder->visible = false;
+    image_preview_placeholder = placeholder.get();
+
     _add_close_button(panel.get(), "ImagePreviewClose", [this] { _close_image_preview(); });
 }
 
 void Main::_show_image_preview(const std::string& path) {
     if (!image_preview_panel || !image_preview_texture) return;
-    mb::TexturePtr texture = _load_texture_compat(path);
-    if (!texture) {
+    mb::PictureTicketPtr ticket =
+        request_picture_texture(picture_cache, platform_.files(), path, kFullPictureSide);
+    if (ticket->ready() && !ticket->texture()) {
         _show_message("Could not load gallery image.", 1.6f);
         return;
     }
-    image_preview_texture->texture = texture;
+    image_preview_ticket = std::move(ticket);
+    image_preview_texture->texture = nullptr;
     if (image_preview_label) image_preview_label->text = picture_file_name(path);
     image_preview_panel->visible = true;
+    _update_image_preview();
+}
+
+// The picture arrived: shown, or, when it did not decode, the preview closes as if it had
+// never opened.
+void Main::_update_image_preview() {
+    if (image_preview_placeholder) image_preview_placeholder->visible = bool(image_preview_ticket);
+    if (!image_preview_ticket || !image_preview_ticket->ready()) return;
+    mb::TexturePtr texture = image_preview_ticket->texture();
+    image_preview_ticket.reset();
+    if (image_preview_placeholder) image_preview_placeholder->visible = false;
+    if (!texture) {
+        _close_image_preview();
+        _show_message("Could not load gallery image.", 1.6f);
+        return;
+    }
+    if (image_preview_texture) image_preview_texture->texture = std::move(texture);
 }
 
 void Main::_close_image_preview() {
+    image_preview_ticket.reset();  // a decode still under way is dropped
+    if (image_preview_placeholder) image_preview_placeholder->visible = false;
     if (image_preview_panel) image_preview_panel->visible = false;
     if (image_preview_texture) image_preview_texture->texture = nullptr;
 }

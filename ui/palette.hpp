@@ -25,6 +25,9 @@ inline constexpr glm::vec4 ACTION_ORANGE_BORDER{0.98f, 0.6f, 0.22f, 1.0f};
 inline constexpr glm::vec4 ACTION_GREEN_FILL{0.14f, 0.44f, 0.26f, 0.92f};
 inline constexpr glm::vec4 ACTION_MINT_BORDER{0.5f, 0.95f, 0.75f, 1.0f};
 
+// Where a picture will show once it is decoded (gallery thumbnails, the preview).
+inline constexpr glm::vec4 PICTURE_PLACEHOLDER{0.16f, 0.21f, 0.28f, 0.9f};
+
 // Tray piece borders.
 inline constexpr glm::vec4 TRAY_HIGHLIGHT_BORDER{0.98f, 0.92f, 0.35f, 1.0f};
 

@@ -106,6 +106,42 @@ TEST_F(PictureLoading, AChangedFileIsReadAgainAndShownAsItIsNow) {
     EXPECT_EQ(decodes(g), 3u);
 }
 
+// A picture the cache does not hold opens its preview at once over a placeholder and fills in
+// when a worker has decoded it; one that does not decode closes it with the message a missing
+// file gives; a preview closed meanwhile stays closed.
+TEST_F(PictureLoading, APreviewOpensAtOnceAndItsPictureFollows) {
+    testing::GameHarness h(options());
+    Main& g = h.game();
+    h.finish_pictures();
+    const mb::Control* placeholder = h.find_named("ImagePreviewPlaceholder");
+    ASSERT_TRUE(placeholder);
+
+    g._show_image_preview(kSecond);
+    EXPECT_TRUE(g.image_preview_panel->visible);
+    EXPECT_EQ(g.image_preview_label->text, "b.png");
+    EXPECT_FALSE(g.image_preview_texture->texture);
+    EXPECT_TRUE(placeholder->visible);
+    h.finish_pictures();
+    EXPECT_EQ(red_of(g.image_preview_texture->texture), 80);
+    EXPECT_FALSE(placeholder->visible);
+    g._close_image_preview();
+
+    testing::write_text(file("broken.png"), "not a picture at all");
+    g._show_image_preview("res://image_packs/default/broken.png");
+    EXPECT_TRUE(g.image_preview_panel->visible);
+    h.finish_pictures();
+    EXPECT_FALSE(g.image_preview_panel->visible);
+    EXPECT_FALSE(placeholder->visible);
+    EXPECT_EQ(g.message_label->text, "Could not load gallery image.");
+
+    testing::write_picture(file("c.png"), 120, 600, 300);
+    g._show_image_preview("res://image_packs/default/c.png");
+    g._close_image_preview();
+    h.finish_pictures();
+    EXPECT_FALSE(g.image_preview_panel->visible);
+    EXPECT_FALSE(g.image_preview_texture->texture);
+}
+
 using testing::gallery_pictures;
 
 TEST_F(PictureLoading, GalleryThumbnailsAreDecodedAtTheSizeTheyShow) {
@@ -154,6 +190,7 @@ TEST_F(PictureLoading, AClosedGalleryLetsGoOfItsPicturesAndReopensWithoutDecodin
 
     // The preview lets go of its picture when it closes, too.
     h.press(gallery_pictures(g).at(1)->parent());
+    h.finish_pictures();
     EXPECT_TRUE(g.image_preview_texture->texture);
     h.press(h.find_named("ImagePreviewClose"));
     EXPECT_FALSE(g.image_preview_texture->texture);
