@@ -21,9 +21,7 @@ void Main::_apply_level_background(int level_num, bool shown_at_once) {
     const int index = ((level_num - 1) % count + count) % count;
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
     if (shown_at_once) {
-        if (auto texture = _load_texture_compat(current_level_image_path)) {
-            background_material->texture = texture;
-        }
+        _take_level_picture_now();
     } else {
         level_picture_ticket = request_picture_texture(picture_cache, platform_.files(),
                                                        current_level_image_path, kFullPictureSide);

@@ -112,12 +112,8 @@ void Main::_frame_camera_on_model() {
 void Main::_play_completion_reveal() {
     if (!background_material) return;
     // The level start decoded this picture already: the cache gives its texture back unless
-    // the file has changed since (or, in a level finished within moments, the decode is
-    // still under way: then it is read here).
-    level_picture_ticket.reset();
-    if (auto texture = _load_texture_compat(current_level_image_path)) {
-        background_material->texture = texture;
-    }
+    // the file has changed since.
+    _take_level_picture_now();
     _set_background_alpha(0.0f);
     const int serial = ++reveal_serial;
     platform_.tweens().method(
@@ -134,7 +130,18 @@ void Main::_stop_completion_reveal() {
 }
 
 void Main::_set_background_alpha(float alpha) {
-    if (background_material) background_material->albedo = {1.0f, 1.0f, 1.0f, alpha};
+    if (!background_material) return;
+    // A picture about to show cannot wait for the workers (the showroom entered, or a level
+    // finished, within moments of its start).
+    if (alpha > 0.0f && level_picture_ticket) _take_level_picture_now();
+    background_material->albedo = {1.0f, 1.0f, 1.0f, alpha};
+}
+
+void Main::_take_level_picture_now() {
+    level_picture_ticket.reset();  // a decode still under way is dropped
+    if (auto texture = _load_texture_compat(current_level_image_path)) {
+        background_material->texture = texture;
+    }
 }
 
 void Main::_build_full_model_solids() {

@@ -269,7 +269,8 @@ class Main {
     // shown_at_once: a finished level opens with its picture, which is then read at once.
     void _apply_level_background(int level_num, bool shown_at_once = false);
     void _update_level_picture();
-    void _update_pictures();  // each frame: pictures the cache's workers finished
+    void _take_level_picture_now();  // read at once, for a picture that shows now
+    void _update_pictures();         // each frame: pictures the cache's workers finished
     mb::TexturePtr _load_texture_compat(const std::string& path);
     void _mark_current_image_discovered();
     void _on_save_current_image_pressed();

@@ -106,6 +106,20 @@ TEST_F(PictureLoading, AChangedFileIsReadAgainAndShownAsItIsNow) {
     EXPECT_EQ(decodes(g), 3u);
 }
 
+// The showroom shows the level's picture: entered before a worker has it, it reads it there
+// and then rather than show the previous level's (or none).
+TEST_F(PictureLoading, TheShowroomEnteredAtOnceShowsTheLevelsPicture) {
+    testing::GameHarness h(options());
+    Main& g = h.game();
+    h.finish_pictures();
+    g._start_level(2);
+    ASSERT_TRUE(g.level_picture_ticket);
+    g._enter_showroom("duck");
+    EXPECT_FALSE(g.level_picture_ticket);
+    EXPECT_EQ(red_of(g.background_material->texture), 80);
+    EXPECT_GT(g.background_material->albedo.w, 0.0f);
+}
+
 // A picture the cache does not hold opens its preview at once over a placeholder and fills in
 // when a worker has decoded it; one that does not decode closes it with the message a missing
 // file gives; a preview closed meanwhile stays closed.
