@@ -50,15 +50,15 @@ void Main::_show_image_preview(const std::string& path) {
     }
     image_preview_ticket = std::move(ticket);
     image_preview_texture->texture = nullptr;
+    if (image_preview_placeholder) image_preview_placeholder->visible = true;
     if (image_preview_label) image_preview_label->text = picture_file_name(path);
     image_preview_panel->visible = true;
-    _update_image_preview();
+    _update_image_preview();  // at once when the cache has the picture
 }
 
 // The picture arrived: shown, or, when it did not decode, the preview closes as if it had
 // never opened.
 void Main::_update_image_preview() {
-    if (image_preview_placeholder) image_preview_placeholder->visible = bool(image_preview_ticket);
     if (!image_preview_ticket || !image_preview_ticket->ready()) return;
     mb::TexturePtr texture = image_preview_ticket->texture();
     image_preview_ticket.reset();

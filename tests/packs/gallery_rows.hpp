@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "tests/support/game_harness.hpp"
@@ -23,17 +21,10 @@ inline std::vector<mb::TextureRect*> gallery_pictures(const Main& g) {
     return pictures;
 }
 
-// Frames as the game runs them until no thumbnail is on its way (bounded, never timed).
+// Frames as the game runs them until no thumbnail is on its way.
 inline void finish_gallery_thumbnails(GameHarness& h) {
-    Main& g = h.game();
-    for (int i = 0; i < 5000 && !(g.gallery_pending_thumbnails.empty() &&
-                                  g.picture_cache.decodes_under_way() == 0);
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        h.step_frame();
-    }
-    ASSERT_TRUE(g.gallery_pending_thumbnails.empty());
-    ASSERT_EQ(g.picture_cache.decodes_under_way(), 0u);
+    h.finish_pictures();
+    ASSERT_TRUE(h.game().gallery_pending_thumbnails.empty());
 }
 
 }  // namespace marbleton::testing
