@@ -23,6 +23,8 @@ struct ApiRequest {
     std::string body;
     std::string token;
     std::string remote_addr;
+    std::string path;                            // the URL path as sent, without the query
+    std::map<std::string, std::string> headers;  // names in lower case
 };
 
 struct ApiResponse {
@@ -30,6 +32,7 @@ struct ApiResponse {
     std::string body;
     Archive shared_body;  // instead of body: sent from a buffer that others share
     std::string content_type = "application/json";
+    // A Cache-Control among these replaces the default "no-store".
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

@@ -43,17 +43,31 @@ std::string bearer_token(const httplib::Request& req) {
 }
 
 ApiRequest api_request(const httplib::Request& req, std::string route) {
-    ApiRequest request{req.method, std::move(route),  {},
-                       req.body,   bearer_token(req), req.remote_addr};
+    ApiRequest request;
+    request.method = req.method;
+    request.route = std::move(route);
+    request.body = req.body;
+    request.token = bearer_token(req);
+    request.remote_addr = req.remote_addr;
     for (const auto& [name, value] : req.params)
         if (name != "route") request.params.emplace(name, value);
+    request.path = req.path;
+    for (const auto& [name, value] : req.headers) {
+        std::string lower_name = name;
+        for (char& c : lower_name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        request.headers.emplace(std::move(lower_name), value);
+    }
     return request;
 }
 
 void write_response(const ApiResponse& answer, httplib::Response& res) {
     res.status = answer.status;
-    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     res.set_header("Cache-Control", "no-store");
+    for (const auto& [name, value] : answer.headers) {
+        if (name == "Cache-Control") res.headers.erase("Cache-Control");
+        res.set_header(name, value);
+    }
     if (!answer.shared_body) {
         res.set_content(answer.body, answer.content_type);
         return;
