@@ -59,7 +59,8 @@ emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$EM_NODE_JS;--no-experimental-fetch" \
   -DMARBLETON_BUILD_TESTS=OFF -DMARBLETON_BUILD_BENCH=OFF -DMARBLETON_BUILD_SERVER=OFF \
   -DMARBLETON_WEB_DEPS="$PWD/build/web-deps/prefix" \
-  "-DMARBLETON_WEB_FONTS=$(IFS=';'; echo "${fonts[*]}")" >"$out/configure.log" ||
+  "-DMARBLETON_WEB_FONTS=$(IFS=';'; echo "${fonts[*]}")" ${MARBLETON_WEB_CMAKE_ARGS:-} \
+  >"$out/configure.log" ||
   { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j "$(nproc)"
 

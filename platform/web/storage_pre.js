@@ -36,24 +36,28 @@ Module.marbletonStorage = (function () {
     });
   }
 
+  // The file system's own calls, wrapped: a file closed after writing, a rename (the atomic
+  // replace), a removal or a new folder below the mount point starts a write-back.
   function watch() {
-    const writing = new Set();
-    const delegate = FS.trackingDelegate;
-    delegate.onOpenFile = function (path, flags) {
-      if (under(path) && (flags & FS.tracking.openFlags.WRITE)) writing.add(path);
+    const O_ACCMODE = 3;
+    const watched = {
+      close: function (stream) {
+        return !!stream.path && under(stream.path) && (stream.flags & O_ACCMODE) !== 0;
+      },
+      rename: function (from, to) { return under(from) || under(to); },
+      unlink: under,
+      rmdir: under,
+      mkdir: under,
     };
-    delegate.onCloseFile = function (path) {
-      if (writing.delete(path)) writeBack();
-    };
-    delegate.onMovePath = function (from, to) {
-      if (under(to) || under(from)) writeBack();
-    };
-    delegate.onDeletePath = function (path) {
-      if (under(path)) writeBack();
-    };
-    delegate.onMakeDirectory = function (path) {
-      if (under(path)) writeBack();
-    };
+    Object.keys(watched).forEach(function (name) {
+      const original = FS[name];
+      const changes = watched[name];
+      FS[name] = function () {
+        const result = original.apply(FS, arguments);
+        if (changes.apply(null, arguments)) writeBack();
+        return result;
+      };
+    });
   }
 
   function flush() {
