@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
   openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
   desktop-file-utils appstream dpkg-dev file python3)
 
 install_missing() {
@@ -55,6 +55,8 @@ case "$mode" in
       echo "== tests: $preset build =="
       ctest --preset "$preset" -j "$(nproc)" || status=1
     done
+    echo "== portability: clang + libc++, 32-bit =="
+    bash tools/check_portability.sh || status=1
     echo "== fuzz targets =="
     FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash tools/run_fuzzers.sh || status=1
     exit $status
