@@ -27,16 +27,20 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# build PRESET [TARGET...]: without targets, everything the preset configures.
 build() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
 }
 
 mode="${1:-play}"
 install_missing
 case "$mode" in
   play)
-    build release
+    # Only what runs: the game and the service it talks to.
+    build release marbleton quillory-server
     # The local service the build points at (QL_API_BASE), for as long as the game runs.
     QUILLORY_SERVER=./build/release/server/quillory-server \
       bash server/scripts/local_service.sh build/local-service 47815 >build/local-service.log 2>&1 &
