@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglm-dev
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core
-  libcpp-httplib-dev
+  libcpp-httplib-dev libboost1.81-dev libboost-url1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
