@@ -13,7 +13,10 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
   openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
-  desktop-file-utils appstream dpkg-dev file python3)
+  desktop-file-utils appstream dpkg-dev file python3
+  emscripten binaryen node-acorn nodejs fonttools brotli chromium)
+# Debian's npm for the browser tests, unless the installed node brings its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 install_missing() {
   local missing=()
@@ -65,8 +68,11 @@ case "$mode" in
     FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash tools/run_fuzzers.sh || status=1
     exit $status
     ;;
+  web)
+    bash tools/build_web.sh
+    ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|test|web]" >&2
     exit 2
     ;;
 esac

@@ -40,6 +40,8 @@ class Backend {
     // Where the focused text input is (drawable pixels), so that the on-screen keyboard and
     // the input method's window leave it in view.
     virtual void set_text_input_rect(const Rect& /*pixels*/) {}
+    // Whether the focused text input hides what is typed (told before its rect).
+    virtual void set_text_input_masked(bool /*masked*/) {}
     // Copied or cut text; pastes arrive with their text in the key event.
     virtual void set_clipboard_text(const std::string& /*text*/) {}
     // Borderless fullscreen on the window's display (the desktop's mode, no mode switch);

@@ -29,6 +29,8 @@ Platform::Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> cloc
     ui_ = std::make_unique<UiTree>(&frees_, font_path);
     ui_->on_text_focus_changed = [this](bool focused) { backend_->set_text_input(focused); };
     ui_->on_text_focus_moved = [this](const Rect& pixels) {
+        const Control* focused = ui_->focused();
+        backend_->set_text_input_masked(focused != nullptr && focused->masks_text());
         backend_->set_text_input_rect(pixels);
     };
     ui_->on_copy = [this](const std::string& text) { backend_->set_clipboard_text(text); };

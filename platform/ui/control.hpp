@@ -139,6 +139,9 @@ class Control : public std::enable_shared_from_this<Control> {
     virtual void hover_changed(bool hovered);
     // Keyboard focus, for text inputs.
     virtual bool accepts_focus() const;
+    // Whether the text typed into it is hidden (a password): the on-screen keyboard then
+    // offers the device's password manager instead of suggestions.
+    virtual bool masks_text() const { return false; }
     virtual void focus_changed(bool focused);
     virtual bool key_input(const KeyEvent& event);
     virtual bool text_input(const std::string& text);
