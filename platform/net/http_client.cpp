@@ -188,6 +188,9 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.headers);
     curl_easy_setopt(s.easy, CURLOPT_TIMEOUT, request.timeout_seconds);
     curl_easy_setopt(s.easy, CURLOPT_NOSIGNAL, 1L);
+    // libcurl would take a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY):
+    // requests, with their passwords and tokens, go only to the address they name.
+    curl_easy_setopt(s.easy, CURLOPT_PROXY, "");
     curl_easy_setopt(s.easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
