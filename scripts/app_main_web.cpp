@@ -32,6 +32,19 @@ mb::Control* find_shown(mb::Control& control, const std::string& label) {
 std::unique_ptr<mb::Platform> platform;
 std::unique_ptr<marbleton::Main> game;
 
+// The part of a control's rectangle that its clipping ancestors (scroll areas) leave in view.
+mb::Rect in_view(const mb::Control& control) {
+    mb::Rect view = control.get_global_rect();
+    for (const mb::Control* up = control.parent(); up; up = up->parent()) {
+        if (!up->clip_contents) continue;
+        const mb::Rect& clip = up->get_global_rect();
+        const glm::vec2 start = glm::max(view.position, clip.position);
+        const glm::vec2 end = glm::min(view.end(), clip.end());
+        view = {start, glm::max(end - start, glm::vec2(0.0f))};
+    }
+    return view;
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* marbleton_state() {
@@ -64,14 +77,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* marbleton_state() {
 }
 
 // The rectangle (drawable pixels) of the shown control with that name, button text or input
-// placeholder; "null" when none shows.
+// placeholder, and the part of it in view; "null" when none shows.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* marbleton_control_rect(const char* label) {
     static std::string text;
     const mb::Control* found = platform ? find_shown(platform->ui().root(), label) : nullptr;
     mb::Json rect = nullptr;
     if (found) {
         const mb::Rect& r = found->get_global_rect();
-        rect = {{"x", r.position.x}, {"y", r.position.y}, {"w", r.size.x}, {"h", r.size.y}};
+        const mb::Rect v = in_view(*found);
+        rect = {
+            {"x", r.position.x},
+            {"y", r.position.y},
+            {"w", r.size.x},
+            {"h", r.size.y},
+            {"view", {{"x", v.position.x}, {"y", v.position.y}, {"w", v.size.x}, {"h", v.size.y}}}};
     }
     text = rect.dump();
     return text.c_str();

@@ -68,9 +68,6 @@ struct DrawContext {
 
 class Control : public std::enable_shared_from_this<Control> {
   public:
-    // Whether the text typed into it is hidden (a password): the on-screen keyboard then
-    // offers the device's password manager instead of suggestions.
-    virtual bool masks_text() const { return false; }
     explicit Control(std::string control_name = {});
     virtual ~Control();  // children held elsewhere lose their parent
     Control(const Control&) = delete;

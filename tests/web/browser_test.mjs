@@ -89,21 +89,50 @@ async function waitForState(page, test, what) {
   return state(page);
 }
 
-// The page's CSS position of the middle of a control the game shows.
-async function controlCentre(page, label) {
+// Where a control the game shows lies on the page (CSS pixels): all of it, and the part its
+// scroll areas leave in view.
+async function controlBox(page, label) {
   await page.waitForFunction((name) => window.Module.ccall('marbleton_control_rect', 'string',
     ['string'], [name]) !== 'null', { timeout: WAIT_MS, polling: 50 }, label);
   return page.evaluate((name) => {
     const r = JSON.parse(window.Module.ccall('marbleton_control_rect', 'string', ['string'], [name]));
     const d = window.Module.marbletonState().density;
     const box = document.getElementById('canvas').getBoundingClientRect();
-    return { x: box.left + (r.x + r.w / 2) / d, y: box.top + (r.y + r.h / 2) / d };
+    const css = (p) => ({ x: box.left + p.x / d, y: box.top + p.y / d, w: p.w / d, h: p.h / d });
+    return { all: css(r), view: css(r.view) };
   }, label);
 }
 
+// A finger dragged up the screen, which scrolls the menu under it.
+async function dragUp(page, x, y, distance) {
+  const session = await page.createCDPSession();
+  const at = (dy) => [{ x: x, y: y - dy, id: 1 }];
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+  for (let dy = 20; dy <= distance; dy += 20) {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(dy) });
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await session.detach();
+}
+
+// Taps a control, scrolling its menu until the control is in view (a bounded number of drags,
+// each waited out by the control's move).
 async function tapControl(page, label) {
-  const at = await controlCentre(page, label);
-  await page.touchscreen.tap(at.x, at.y);
+  for (let drag = 0; drag < 8; ++drag) {
+    const box = await controlBox(page, label);
+    if (box.view.h >= box.all.h * 0.9) {
+      await page.touchscreen.tap(box.view.x + box.view.w / 2, box.view.y + box.view.h / 2);
+      return;
+    }
+    const viewport = page.viewport();
+    await dragUp(page, viewport.width / 2, viewport.height * 0.6, viewport.height * 0.25);
+    await page.waitForFunction((name, y) => {
+      const r = JSON.parse(window.Module.ccall('marbleton_control_rect', 'string', ['string'], [name]));
+      return r !== null && r.y / window.Module.marbletonState().density !== y;
+    }, { timeout: WAIT_MS, polling: 50 }, label, box.all.y - (await page.evaluate(() =>
+      document.getElementById('canvas').getBoundingClientRect().top)));
+  }
+  throw new Error(label + ' never came into view');
 }
 
 async function firstLevel(page) {
@@ -203,14 +232,21 @@ async function main() {
     s = await firstLevel(page);
     check(s.signed_in && s.email === EMAIL, 'the sign-in survives a page reload');
 
-    // A level saved is there after a reload made right after the save.
+    // A finished level is saved (the save file written when it completes); a reload made as
+    // soon as the game shows it finished still finds it finished.
     await waitForState(page, '!s.busy', 'the library sync');
-    const levelBefore = s.level;
-    await tapControl(page, 'Next');
-    await waitForState(page, 's.level === ' + (levelBefore + 1), 'the next level');
+    s = await state(page);
+    for (let tap = 0; tap < 40 && !s.level_completed; ++tap) {
+      await page.touchscreen.tap(canvasBox.x + canvasBox.w * 0.5, canvasBox.y + canvasBox.h * 0.45);
+      s = await waitForState(page, 's.placed > ' + s.placed + ' || s.level_completed',
+                             'the next brick placed');
+    }
+    check(s.level_completed, 'the first level finished by taps');
+    const highest = s.highest_level;
     await page.reload({ waitUntil: 'load' });
     s = await firstLevel(page);
-    check(s.level === levelBefore + 1, 'the level saved right before a reload is kept');
+    check(s.level_completed && s.highest_level === highest,
+          'the level saved right before a reload is kept');
 
     // Screenshots at a tablet and a desktop size.
     for (const [viewport, name] of [[TABLET, 'web_level_768x1024.png'],
