@@ -249,8 +249,8 @@ async function main() {
           'the level saved right before a reload is kept');
 
     // Screenshots at a tablet and a desktop size.
-    for (const [viewport, name] of [[TABLET, 'web_level_768x1024.png'],
-                                    [DESKTOP, 'web_level_1280x720.png']]) {
+    for (const [viewport, name] of [[TABLET, 'web_level01_complete_768x1024.png'],
+                                    [DESKTOP, 'web_level01_complete_1280x720.png']]) {
       await page.setViewport(viewport);
       await waitForState(page, 's.viewport[0] === ' + viewport.width * viewport.deviceScaleFactor,
                          'the game at ' + viewport.width + 'x' + viewport.height);
