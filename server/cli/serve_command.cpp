@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -99,6 +101,21 @@ std::size_t hash_processes(const Arguments& args) {
     return static_cast<std::size_t>(count);
 }
 
+CorsPolicy cors_policy(const Arguments& args) {
+    std::vector<std::string> origins;
+    for (const std::string& origin : args.texts("allow-origin"))
+        origins.push_back(checked_origin(origin));
+    return CorsPolicy(std::move(origins));
+}
+
+std::optional<WebRoot> web_root(const Arguments& args) {
+    if (!args.has("web-root")) return std::nullopt;
+    const std::filesystem::path folder = args.text("web-root");
+    if (!std::filesystem::is_directory(folder))
+        throw std::invalid_argument("--web-root " + folder.string() + " is not a folder");
+    return WebRoot(folder);
+}
+
 std::FILE* open_log(const std::string& path) {
     if (path.empty() || path == "-") return stdout;
     std::FILE* file = std::fopen(path.c_str(), "a");
@@ -117,11 +134,12 @@ int run_serve(const Arguments& args) {
     auto store = open_store(args, connections);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
+    const Dispatcher dispatcher(api, cors_policy(args), web_root(args));
     std::FILE* log_file = open_log(args.text("access-log", "-"));
     int code = 0;
     {
         AccessLog log(log_file);  // written out before the file closes
-        code = serve_http(listen, api, log, [&](int port) {
+        code = serve_http(listen, dispatcher, log, [&](int port) {
             std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n",
                         kServiceVersion, listen.plain_http ? "http" : "https", listen.host.c_str(),
                         port, store->engine().c_str());
@@ -173,7 +191,11 @@ std::vector<Command> serve_commands() {
            {"db-connections", "N",
             "database connections per process (default: --threads for SQLite, 16 for PostgreSQL)"},
            {"read-timeout-seconds", "N", "time-out for slow clients (default 10)"},
-           {"access-log", "FILE", "access log file, - for standard output (default)"}}},
+           {"access-log", "FILE", "access log file, - for standard output (default)"},
+           {"web-root", "DIR",
+            "serve the game's web build from DIR at / (the API stays at its path)"},
+           {"allow-origin", "ORIGIN",
+            "let pages from ORIGIN (scheme://host[:port]) use the API; may be repeated"}}},
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",

@@ -109,21 +109,21 @@ class RequestIds {
     std::atomic<std::uint64_t> count_{0};
 };
 
-void configure(httplib::Server& server, const ListenOptions& options, Api& api, AccessLog& log,
-               RequestIds& ids) {
+void configure(httplib::Server& server, const ListenOptions& options, const Dispatcher& dispatcher,
+               AccessLog& log, RequestIds& ids) {
     const bool query_only = options.query_routes_only;
-    const httplib::Server::Handler handler = [&api, &ids, query_only](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-        const auto started = std::chrono::steady_clock::now();
-        const std::optional<std::string> route = route_of(req, query_only);
-        const ApiResponse answer = route ? api.handle(api_request(req, *route))
-                                         : error_response(404, "There is no such route.");
-        write_response(answer, res);
-        const std::chrono::duration<double, std::milli> spent =
-            std::chrono::steady_clock::now() - started;
-        res.set_header(kRequestIdHeader, ids.next());
-        res.set_header(kTimingHeader, "app;dur=" + std::to_string(spent.count()));
-    };
+    const httplib::Server::Handler handler =
+        [&dispatcher, &ids, query_only](const httplib::Request& req, httplib::Response& res) {
+            const auto started = std::chrono::steady_clock::now();
+            const std::optional<std::string> route = route_of(req, query_only);
+            const ApiResponse answer =
+                dispatcher.answer(api_request(req, route.value_or("")), route.has_value());
+            write_response(answer, res);
+            const std::chrono::duration<double, std::milli> spent =
+                std::chrono::steady_clock::now() - started;
+            res.set_header(kRequestIdHeader, ids.next());
+            res.set_header(kTimingHeader, "app;dur=" + std::to_string(spent.count()));
+        };
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.Put(".*", handler);
@@ -174,7 +174,7 @@ void block_stop_signals() {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 }
 
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+int serve_http(const ListenOptions& options, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening) {
     std::unique_ptr<httplib::Server> server;
     if (options.plain_http) {
@@ -188,7 +188,7 @@ int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
         }
     }
     RequestIds ids;
-    configure(*server, options, api, log, ids);
+    configure(*server, options, dispatcher, log, ids);
     int port = options.port;
     if (port == 0)
         port = server->bind_to_any_port(options.host);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "server/http/access_log.hpp"
-#include "server/http/api.hpp"
+#include "server/http/dispatch.hpp"
 
 namespace quillory {
 
@@ -25,9 +25,9 @@ struct ListenOptions {
 
 bool is_loopback(const std::string& host);
 
-// Serves the API until SIGINT or SIGTERM arrives. Both signals must already be blocked in
-// every thread (see block_stop_signals). Returns a process exit code.
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+// Serves the dispatcher's answers until SIGINT or SIGTERM arrives. Both signals must already be
+// blocked in every thread (see block_stop_signals). Returns a process exit code.
+int serve_http(const ListenOptions& options, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening);
 void block_stop_signals();
 
