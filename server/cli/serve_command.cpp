@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -54,16 +56,6 @@ std::size_t count(const Arguments& args, const char* name, std::int64_t fallback
     return static_cast<std::size_t>(positive(args, name, fallback));
 }
 
-std::vector<std::string> comma_list(const std::string& text) {
-    std::vector<std::string> items;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) items.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return items;
-}
-
 ListenOptions listen_options(const Arguments& args) {
     ListenOptions options;
     split_listen(args.text("listen", "127.0.0.1:8443"), options);
@@ -82,7 +74,7 @@ ListenOptions listen_options(const Arguments& args) {
     options.limits.header_bytes = count(args, "max-header-kib", 16) * 1024;
     options.caps.total = count(args, "max-connections", 20000);
     options.caps.per_address = count(args, "max-connections-per-address", 512);
-    options.trusted_proxies = comma_list(args.text("trusted-proxy"));
+    options.trusted_proxies = args.texts("trusted-proxy");
     if (!options.plain_http && (options.tls_cert.empty() || options.tls_key.empty()))
         throw std::invalid_argument(
             "HTTPS needs --tls-cert and --tls-key (or --plain-http "
@@ -130,6 +122,21 @@ std::size_t hash_processes(const Arguments& args) {
     return static_cast<std::size_t>(count);
 }
 
+CorsPolicy cors_policy(const Arguments& args) {
+    std::vector<std::string> origins;
+    for (const std::string& origin : args.texts("allow-origin"))
+        origins.push_back(checked_origin(origin));
+    return CorsPolicy(std::move(origins));
+}
+
+std::optional<WebRoot> web_root(const Arguments& args) {
+    if (!args.has("web-root")) return std::nullopt;
+    const std::filesystem::path folder = args.text("web-root");
+    if (!std::filesystem::is_directory(folder))
+        throw std::invalid_argument("--web-root " + folder.string() + " is not a folder");
+    return WebRoot(folder);
+}
+
 std::FILE* open_log(const std::string& path) {
     if (path.empty() || path == "-") return stdout;
     std::FILE* file = std::fopen(path.c_str(), "a");
@@ -148,11 +155,12 @@ int run_serve(const Arguments& args) {
     auto store = open_store(args, connections);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
+    const Dispatcher dispatcher(api, cors_policy(args), web_root(args));
     std::FILE* log_file = open_log(args.text("access-log", "-"));
     int code = 0;
     {
         AccessLog log(log_file);  // written out before the file closes
-        code = serve_http(listen, api, log, [&](int port) {
+        code = serve_http(listen, api, dispatcher, log, [&](int port) {
             std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n",
                         kServiceVersion, listen.plain_http ? "http" : "https", listen.host.c_str(),
                         port, store->engine().c_str());
@@ -219,7 +227,11 @@ std::vector<Command> serve_commands() {
             true},
            {"allow-readable-tls-key", nullptr,
             "only warn when the TLS key is readable by group or others"},
-           {"access-log", "FILE", "access log file, - for standard output (default)"}}},
+           {"access-log", "FILE", "access log file, - for standard output (default)"},
+           {"web-root", "DIR",
+            "serve the game's web build from DIR at / (the API stays at its path)"},
+           {"allow-origin", "ORIGIN",
+            "let pages from ORIGIN (scheme://host[:port]) use the API; may be repeated", true}}},
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",
