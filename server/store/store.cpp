@@ -138,6 +138,10 @@ int Store::revoke_sessions_of(std::int64_t user_id) {
     return static_cast<int>(rows.size());
 }
 
+void Store::ping() {
+    pool_.lease()->query("SELECT MAX(version) FROM schema_migrations", {});
+}
+
 std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
     auto db = pool_.lease();
     const Rows rows = db->query(
