@@ -28,6 +28,7 @@ nlohmann::json SaveService::post(const User& user, const nlohmann::json& body, s
     const auto save = body.find("save");
     if (save == body.end()) throw ServiceError(400, "Missing save.");
     if (!save->is_object()) throw ServiceError(400, "save must be an object.");
+    const std::lock_guard turn(turns_[static_cast<std::size_t>(user.id) % kTurns]);
     const std::optional<std::int64_t> version = store_.put_save(
         user.id, app_slug,
         [&](const std::optional<std::string>& stored) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +33,11 @@ class SaveService {
   private:
     Store& store_;
     SavePolicy policy_;
+    // Uploads of one account in this process take turns, so that a burst from one account
+    // queues instead of merging again and again against itself; across processes the store's
+    // version check alone keeps them apart. Accounts share a turn only by their ids' remainder.
+    static constexpr std::size_t kTurns = 256;
+    std::array<std::mutex, kTurns> turns_;
 };
 
 // Puts an older version back as the newest one, without merging and without dropping any

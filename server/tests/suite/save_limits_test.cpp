@@ -15,6 +15,10 @@ json upload(const json& save, const std::string& app = "marbleton") {
     return {{"app_slug", app}, {"save", save}};
 }
 
+// The big saves cost seconds under the sanitizers and the URL form changes nothing for them,
+// so they run in one form only.
+constexpr RouteForm kBigSaveForm = RouteForm::clean;
+
 json ids_from(int first, int count) {
     json ids = json::array();
     for (int id = first; id < first + count; ++id) ids.push_back(id);
@@ -22,6 +26,7 @@ json ids_from(int first, int count) {
 }
 
 TEST_P(ServiceTest, MergeOf35000IdsKeepsEveryIdInOrder) {
+    if (GetParam() != kBigSaveForm) GTEST_SKIP() << "runs in the other form";
     const std::string token = client().register_account("many@example.com");
     ASSERT_EQ(
         client().post("/save", upload({{"completed_level_ids", ids_from(1, 35000)}}), token).status,
@@ -35,6 +40,7 @@ TEST_P(ServiceTest, MergeOf35000IdsKeepsEveryIdInOrder) {
 }
 
 TEST_P(ServiceTest, AStoredSaveKeepsToTheCapDroppingTheNewestElementsFirst) {
+    if (GetParam() != kBigSaveForm) GTEST_SKIP() << "runs in the other form";
     const std::string token = client().register_account("full@example.com");
     const json first = {{"completed_level_ids", ids_from(1, 35000)},
                         {"completed_models", json::array({"castle", "tower"})},
@@ -68,6 +74,8 @@ TEST_P(ServiceTest, AStoredSaveKeepsToTheCapDroppingTheNewestElementsFirst) {
 }
 
 TEST_P(ServiceTest, AnotherAccountsSaveIsAnsweredWhileBigMergesRun) {
+    if (GetParam() != kBigSaveForm) GTEST_SKIP() << "runs in the other form";
+    start({"--save-rate-per-minute", "1000000"});  // the small saves go as fast as answered
     const std::string big = client().register_account("big@example.com");
     const std::string small = client().register_account("small@example.com");
     std::atomic<bool> started = false;
