@@ -81,7 +81,8 @@ ApiConfig api_config(const Arguments& args) {
     if (config.rate_window_seconds < 1)
         throw std::invalid_argument("--rate-window-seconds must be positive");
     config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
-    config.save_uploads_per_window = args.number("save-rate-per-minute", 30);
+    config.saves.uploads_per_window = args.number("save-rate-per-minute", 30);
+    config.saves.window_seconds = config.rate_window_seconds;
     config.saves.max_save_bytes = config.save_body_bytes;
     config.saves.versions_kept = static_cast<int>(args.number("save-versions", 10));
     config.saves.saves_per_account = static_cast<int>(args.number("saves-per-account", 8));

@@ -51,7 +51,6 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       packs_(store),
       saves_(store, config.saves),
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
-      save_limiter_(store, config.save_uploads_per_window, config.rate_window_seconds),
       probe_(store),
       routes_({{"/health", "GET", &Api::health},
                {"/auth/register", "POST", &Api::register_account},
@@ -165,7 +164,6 @@ ApiResponse Api::get_save(const ApiRequest& request, std::int64_t now) {
 
 ApiResponse Api::post_save(const ApiRequest& request, std::int64_t now) {
     const User user = accounts_.authenticate(request.token, now);
-    save_limiter_.check({"save:account:" + std::to_string(user.id)}, now);
     const nlohmann::json body =
         parse_json_body(request.body, {config_.save_body_bytes, config_.max_json_depth});
     return json_response(200, saves_.post(user, body, now));

@@ -47,7 +47,6 @@ struct ApiConfig {
     int max_json_depth = 32;
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
-    std::int64_t save_uploads_per_window = 30;  // per account
     AccountPolicy accounts;
     SavePolicy saves;
 };
@@ -85,7 +84,6 @@ class Api {
     PackService packs_;
     SaveService saves_;
     RateLimiter limiter_;
-    RateLimiter save_limiter_;
     DatabaseProbe probe_;
     std::vector<Route> routes_;
 };

@@ -17,6 +17,8 @@ struct SavePolicy {
     std::size_t max_save_bytes = 256 * 1024;  // of a stored save, the same as of an upload
     int versions_kept = 10;                   // per save, for an operator's restore
     int saves_per_account = 8;                // one per app
+    std::int64_t uploads_per_window = 30;     // per account, in the rate limits' windows
+    std::int64_t window_seconds = 60;
 };
 
 // Cloud saves: one per account and app, the last few versions kept.

@@ -65,8 +65,10 @@ class Store {
     // the save would be new and the account already keeps `max_saves` others.
     using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
     struct SaveLimits {
-        int versions_kept = 0;  // 0: none dropped
-        int max_saves = 0;      // 0: no cap
+        int versions_kept = 0;    // 0: none dropped
+        int max_saves = 0;        // 0: no cap
+        std::string rate_bucket;  // counted in the write, in the window starting then
+        std::int64_t window_start = 0;
     };
     std::optional<std::int64_t> put_save(std::int64_t user_id, const std::string& app_slug,
                                          const Merge& merge, std::int64_t now, SaveLimits limits);
@@ -84,6 +86,8 @@ class Store {
 
     // Rate limits: counts one hit in the bucket's window and returns the window's count.
     std::int64_t hit(const std::string& bucket, std::int64_t window_start);
+    // The window's count so far, without counting.
+    std::int64_t hits(const std::string& bucket, std::int64_t window_start);
 
   private:
     static SignedIn signed_in_of(const Row& row);

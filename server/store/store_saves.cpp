@@ -27,6 +27,17 @@ bool at_save_limit(Database& db, std::int64_t user_id, const std::string& app_sl
     return to_int(others.at(0).at(0)) >= max_saves;
 }
 
+// The upload's hit in its rate window; the bucket's older windows go with it.
+void count_upload(Database& db, const Store::SaveLimits& limits) {
+    const Value bucket = Value::text(limits.rate_bucket);
+    const Value window = Value::integer(limits.window_start);
+    db.query(
+        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, 1) "
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + 1",
+        {bucket, window});
+    db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
+}
+
 }  // namespace
 
 std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::string& app_slug,
@@ -59,6 +70,7 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
             {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
              Value::text(body), Value::integer(now)});
         if (written.empty()) continue;
+        if (!limits.rate_bucket.empty()) count_upload(*db, limits);
         if (limits.versions_kept > 0)
             db->query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
                       {Value::integer(user_id), Value::text(app_slug),
