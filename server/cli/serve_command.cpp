@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,6 +104,13 @@ ApiConfig api_config(const Arguments& args) {
     if (config.rate_window_seconds < 1)
         throw std::invalid_argument("--rate-window-seconds must be positive");
     config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
+    config.saves.uploads_per_window = args.number("save-rate-per-minute", 30);
+    config.saves.window_seconds = config.rate_window_seconds;
+    config.saves.max_save_bytes = config.save_body_bytes;
+    config.saves.versions_kept = static_cast<int>(args.number("save-versions", 10));
+    config.saves.saves_per_account = static_cast<int>(args.number("saves-per-account", 8));
+    if (config.saves.versions_kept < 1 || config.saves.saves_per_account < 1)
+        throw std::invalid_argument("--save-versions and --saves-per-account must be at least 1");
     return config;
 }
 
@@ -137,9 +148,12 @@ std::optional<WebRoot> web_root(const Arguments& args) {
     return WebRoot(folder);
 }
 
+// The log names accounts' addresses: created for the service's user alone whatever the umask.
 std::FILE* open_log(const std::string& path) {
     if (path.empty() || path == "-") return stdout;
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : std::fopen(path.c_str(), "ae");
     if (!file) throw std::invalid_argument("cannot open the access log " + path);
     return file;
 }
@@ -206,7 +220,10 @@ std::vector<Command> serve_commands() {
            {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
            {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
            {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
-           {"max-save-kib", "N", "largest save body (default 256)"},
+           {"max-save-kib", "N", "largest save body, and largest stored save (default 256)"},
+           {"save-rate-per-minute", "N", "save uploads per account and window (default 30)"},
+           {"saves-per-account", "N", "saves (one per app) an account may keep (default 8)"},
+           {"save-versions", "N", "versions kept of each save (default 10)"},
            {"max-json-depth", "N", "deepest JSON nesting accepted (default 32)"},
            {"threads", "N",
             "threads running the requests' handlers, which may wait for the database (default "

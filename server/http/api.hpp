@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/accounts/account_service.hpp"
+#include "server/http/database_probe.hpp"
 #include "server/http/rate_limiter.hpp"
 #include "server/packs/pack_service.hpp"
 #include "server/saves/save_service.hpp"
@@ -48,6 +49,7 @@ struct ApiConfig {
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
     AccountPolicy accounts;
+    SavePolicy saves;
 };
 
 // The routes of the service. Holds no state of its own between requests: everything lives
@@ -86,6 +88,7 @@ class Api {
     PackService packs_;
     SaveService saves_;
     RateLimiter limiter_;
+    DatabaseProbe probe_;
     std::vector<Route> routes_;
 };
 
