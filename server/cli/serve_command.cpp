@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "server/accounts/password_hasher.hpp"
+#include "server/accounts/password_policy.hpp"
 #include "server/cli/commands.hpp"
 #include "server/cli/operator_context.hpp"
 #include "server/http/http_server.hpp"
@@ -77,6 +78,9 @@ ApiConfig api_config(const Arguments& args) {
     if (config.rate_window_seconds < 1)
         throw std::invalid_argument("--rate-window-seconds must be positive");
     config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
+    config.accounts.session_max_seconds = args.number("session-max-seconds", 30LL * 24 * 3600);
+    config.accounts.throttle = {config.auth_attempts_per_window, config.rate_window_seconds,
+                                args.number("auth-backoff-max-seconds", 3600)};
     return config;
 }
 
@@ -109,12 +113,14 @@ std::FILE* open_log(const std::string& path) {
 int run_serve(const Arguments& args) {
     const ApiConfig config = api_config(args);
     const ListenOptions listen = listen_options(args, config);
+    check_password_dictionary();
     // Before any thread starts: the hashing processes are forked from this one.
     const PasswordHasher hasher(argon2_cost(args), hash_processes(args));
     block_stop_signals();
     const std::size_t connections = static_cast<std::size_t>(args.number(
         "db-connections", static_cast<std::int64_t>(default_connections(args, listen))));
     auto store = open_store(args, connections);
+    report_identifier_clashes(*store);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
     std::FILE* log_file = open_log(args.text("access-log", "-"));
@@ -134,8 +140,11 @@ int run_serve(const Arguments& args) {
 
 int run_migrate(const Arguments& args) {
     auto store = std::make_unique<Store>(args.text("database", kDefaultDatabase), 1);
-    const int applied = store->migrate();
-    std::printf("schema version %d (%d steps applied)\n", store->schema_version(), applied);
+    const int applied =
+        store->migrate(static_cast<int>(args.number("up-to", latest_schema_version())));
+    const int version = store->schema_version();
+    std::printf("schema version %d (%d steps applied)\n", version, applied);
+    if (version == latest_schema_version()) report_identifier_clashes(*store);
     return seed_if_asked(*store, args) ? 0 : 1;
 }
 
@@ -164,8 +173,15 @@ std::vector<Command> serve_commands() {
             "processes that hash passwords (default: one per core; 0 hashes in the request "
             "threads)"},
            {"session-idle-seconds", "N", "sessions end after this idle time (default 30 days)"},
-           {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
-           {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
+           {"session-max-seconds", "N",
+            "sessions end this long after their sign-in, however often used (default 30 days)"},
+           {"auth-rate-per-minute", "N",
+            "registrations per address and window; failed sign-ins per address, and per "
+            "account from one address, before the back-off starts (default 10)"},
+           {"rate-window-seconds", "N",
+            "length of a registration window and of the first sign-in back-off (default 60)"},
+           {"auth-backoff-max-seconds", "N",
+            "longest sign-in back-off; each failure past the free ones doubles it (default 3600)"},
            {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
            {"max-save-kib", "N", "largest save body (default 256)"},
            {"max-json-depth", "N", "deepest JSON nesting accepted (default 32)"},
@@ -177,7 +193,11 @@ std::vector<Command> serve_commands() {
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",
-          {database_flag(), config_flag(), seed, demo}},
+          {database_flag(),
+           config_flag(),
+           seed,
+           demo,
+           {"up-to", "N", "apply the steps up to schema version N only (default: all)"}}},
          &run_migrate},
     };
 }

@@ -111,5 +111,11 @@ void PostgresDatabase::commit() {
 void PostgresDatabase::rollback() {
     link_->work.exec("ROLLBACK");
 }
+// A transaction-level advisory lock: even CREATE TABLE IF NOT EXISTS races on the catalogue
+// when two processes run it at once, and the lock ends with the transaction however it ends.
+void PostgresDatabase::lock_schema() {
+    constexpr long long kSchemaLock = 0x71756c6c6f7279;  // "quillory"
+    link_->work.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
+}
 
 }  // namespace quillory
