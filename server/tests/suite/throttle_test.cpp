@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,6 +37,22 @@ TEST_P(ServiceTest, StrangersNeverLockTheOwnerOut) {
     for (const char* email : {"a@example.com", "b@example.com", "c@example.com"})
         EXPECT_EQ(sign_in(stuffer, email, "123456789"), 403) << email;
     EXPECT_EQ(sign_in(stuffer, "owner@example.com", "correct horse"), 429);
+    EXPECT_EQ(sign_in(client(), "owner@example.com", "correct horse"), 200);
+}
+
+TEST_P(ServiceTest, ParallelGuessesAreCountedBeforeTheyAreChecked) {
+    start({"--auth-rate-per-minute", "3", "--rate-window-seconds", "3600"});
+    client().register_account("owner@example.com");
+    const Client stranger = client_from("127.0.0.2");
+    std::vector<int> statuses(8);
+    std::vector<std::thread> guesses;
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        guesses.emplace_back([&, i] {
+            statuses[i] = sign_in(stranger, "owner@example.com", "guess " + std::to_string(i));
+        });
+    for (std::thread& guess : guesses) guess.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 403), 3);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 5);
     EXPECT_EQ(sign_in(client(), "owner@example.com", "correct horse"), 200);
 }
 
