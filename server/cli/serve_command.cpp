@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/accounts/password_hasher.hpp"
+#include "server/accounts/password_policy.hpp"
 #include "server/cli/commands.hpp"
 #include "server/cli/operator_context.hpp"
 #include "server/http/http_server.hpp"
@@ -111,6 +112,9 @@ ApiConfig api_config(const Arguments& args) {
     config.saves.saves_per_account = static_cast<int>(args.number("saves-per-account", 8));
     if (config.saves.versions_kept < 1 || config.saves.saves_per_account < 1)
         throw std::invalid_argument("--save-versions and --saves-per-account must be at least 1");
+    config.accounts.session_max_seconds = args.number("session-max-seconds", 30LL * 24 * 3600);
+    config.accounts.throttle = {config.auth_attempts_per_window, config.rate_window_seconds,
+                                args.number("auth-backoff-max-seconds", 3600)};
     return config;
 }
 
@@ -161,12 +165,14 @@ std::FILE* open_log(const std::string& path) {
 int run_serve(const Arguments& args) {
     const ApiConfig config = api_config(args);
     const ListenOptions listen = listen_options(args);
+    check_password_dictionary();
     // Before any thread starts: the hashing processes are forked from this one.
     const PasswordHasher hasher(argon2_cost(args), hash_processes(args));
     block_stop_signals();
     const std::size_t connections = static_cast<std::size_t>(args.number(
         "db-connections", static_cast<std::int64_t>(default_connections(args, listen))));
     auto store = open_store(args, connections);
+    report_identifier_clashes(*store);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
     const Dispatcher dispatcher(api, cors_policy(args), web_root(args));
@@ -187,8 +193,11 @@ int run_serve(const Arguments& args) {
 
 int run_migrate(const Arguments& args) {
     auto store = std::make_unique<Store>(args.text("database", kDefaultDatabase), 1);
-    const int applied = store->migrate();
-    std::printf("schema version %d (%d steps applied)\n", store->schema_version(), applied);
+    const int applied =
+        store->migrate(static_cast<int>(args.number("up-to", latest_schema_version())));
+    const int version = store->schema_version();
+    std::printf("schema version %d (%d steps applied)\n", version, applied);
+    if (version == latest_schema_version()) report_identifier_clashes(*store);
     return seed_if_asked(*store, args) ? 0 : 1;
 }
 
@@ -217,8 +226,15 @@ std::vector<Command> serve_commands() {
             "processes that hash passwords (default: one per core; 0 hashes in the request "
             "threads)"},
            {"session-idle-seconds", "N", "sessions end after this idle time (default 30 days)"},
-           {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
-           {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
+           {"session-max-seconds", "N",
+            "sessions end this long after their sign-in, however often used (default 30 days)"},
+           {"auth-rate-per-minute", "N",
+            "registrations per address and window; failed sign-ins per address, and per "
+            "account from one address, before the back-off starts (default 10)"},
+           {"rate-window-seconds", "N",
+            "length of a registration window and of the first sign-in back-off (default 60)"},
+           {"auth-backoff-max-seconds", "N",
+            "longest sign-in back-off; each failure past the free ones doubles it (default 3600)"},
            {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
            {"max-save-kib", "N", "largest save body, and largest stored save (default 256)"},
            {"save-rate-per-minute", "N", "save uploads per account and window (default 30)"},
@@ -252,7 +268,11 @@ std::vector<Command> serve_commands() {
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",
-          {database_flag(), config_flag(), seed, demo}},
+          {database_flag(),
+           config_flag(),
+           seed,
+           demo,
+           {"up-to", "N", "apply the steps up to schema version N only (default: all)"}}},
          &run_migrate},
     };
 }

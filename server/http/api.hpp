@@ -46,6 +46,7 @@ struct ApiConfig {
     std::size_t save_body_bytes = 256 * 1024;
     std::size_t other_body_bytes = 1024;  // routes that read no body
     int max_json_depth = 32;
+    // Registrations per address and window; sign-ins have their own throttle (accounts).
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
     AccountPolicy accounts;
@@ -73,6 +74,7 @@ class Api {
     ApiResponse health(const ApiRequest&, std::int64_t now);
     ApiResponse register_account(const ApiRequest&, std::int64_t now);
     ApiResponse login(const ApiRequest&, std::int64_t now);
+    ApiResponse change_password(const ApiRequest&, std::int64_t now);
     ApiResponse logout(const ApiRequest&, std::int64_t now);
     ApiResponse library(const ApiRequest&, std::int64_t now);
     ApiResponse catalogue(const ApiRequest&, std::int64_t now);
@@ -80,7 +82,7 @@ class Api {
     ApiResponse get_save(const ApiRequest&, std::int64_t now);
     ApiResponse post_save(const ApiRequest&, std::int64_t now);
     ApiResponse dispatch(const ApiRequest& request, std::int64_t now);
-    nlohmann::json auth_body(const ApiRequest& request, const char* action, std::int64_t now);
+    nlohmann::json auth_body(const ApiRequest& request) const;
 
     Store& store_;
     ApiConfig config_;
