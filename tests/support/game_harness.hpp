@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/platform.hpp"
 #include "platform/base/touch_gestures.hpp"
@@ -50,6 +51,9 @@ class GameHarness {
     const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
     void start();
+    // When set, every frame's wall time in ms (with the GPU's work finished when rendering)
+    // is appended here, for benchmarks.
+    std::vector<double>* frame_times = nullptr;
     // One frame of dt seconds; the clock moves by the same time.
     std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
     void advance_ms(std::uint64_t ms);
@@ -111,6 +115,7 @@ class GameHarness {
     std::filesystem::path user_dir_;
     std::filesystem::path resource_dir_;
     glm::ivec2 size_;
+    bool render_ = false;
     mb::ManualClock* clock_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;
     std::unique_ptr<Main> game_;
