@@ -31,6 +31,11 @@ void Main::_ql_setup() {
     platform_.add_poller([this] {
         if (ql_http) ql_http->poll();
     });
+    // A token still on its way from the vault decides when it comes.
+    if (!ql_token_loading) _ql_start_account_requests();
+}
+
+void Main::_ql_start_account_requests() {
     if (!ql_token.empty()) {
         platform_.call_deferred([this] { _ql_sync_library(); });
     } else {
