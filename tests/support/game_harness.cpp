@@ -60,6 +60,7 @@ GameHarness::GameHarness(HarnessOptions options)
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();
+    game_->ql_vault_machine_id_file = options.machine_id_file;
     if (options.start) start();
 }
 

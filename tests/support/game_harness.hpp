@@ -37,6 +37,8 @@ struct HarnessOptions {
         resource_dir;  // the app's resource folder; an empty temp folder when empty
     // The Quillory service the game talks to; empty keeps it offline (no request can start).
     std::string ql_api_base;
+    // Where the vault looks for the machine id; empty: the system's.
+    std::filesystem::path machine_id_file;
 };
 
 class GameHarness {
