@@ -13,7 +13,6 @@ namespace {
 constexpr float kRowFontSize = 17.0f;
 constexpr float kRowHeight = 48.0f;
 constexpr float kChoiceWidth = 120.0f;
-constexpr float kStepWidth = 64.0f;  // the volume's "−" and "+"
 
 std::shared_ptr<mb::HBox> add_setting_row(Main& game, const std::string& label_text,
                                           glm::vec4 color) {
@@ -64,9 +63,11 @@ void Main::_show_settings_menu() {
         "vibrates on snaps and wrong picks.");
     if (auto row =
             add_setting_row(*this, "Volume " + std::to_string(sound_volume) + "%", TEXT_PRIMARY)) {
-        add_setting_button(*row, "\u2212", kStepWidth, sound_volume > 0,
+        // The two steps span the width of one choice button.
+        const float step_width = (kChoiceWidth - row->gap) / 2.0f;
+        add_setting_button(*row, "\u2212", step_width, sound_volume > 0,
                            [this] { _set_sound_volume(sound_volume - SOUND_VOLUME_STEP); });
-        add_setting_button(*row, "+", kStepWidth, sound_volume < 100,
+        add_setting_button(*row, "+", step_width, sound_volume < 100,
                            [this] { _set_sound_volume(sound_volume + SOUND_VOLUME_STEP); });
     }
     if (auto row = add_setting_row(*this, sound_muted ? "Sound muted" : "Sound on", TEXT_PRIMARY)) {

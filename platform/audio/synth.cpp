@@ -24,34 +24,61 @@ int ClipBuilder::end_sample(const Envelope& env) const {
     return std::clamp(end, 0, static_cast<int>(samples_.size()));
 }
 
-float ClipBuilder::level(const Envelope& env, int index) const {
-    const float t = static_cast<float>(index) / static_cast<float>(rate_) - env.start;
-    if (t < 0.0f || t > env.length) return 0.0f;
-    if (env.attack > 0.0f && t < env.attack) return env.gain * t / env.attack;
-    if (env.decay <= 0.0f) return env.gain;
-    return env.gain * std::exp(-(t - env.attack) / env.decay);
-}
+// An envelope sample by sample: the fall is a running product, not an exp per sample.
+class ClipBuilder::EnvelopeWalk {
+  public:
+    EnvelopeWalk(const Envelope& env, int rate)
+        : attack_(std::max(0.0f, env.attack * static_cast<float>(rate))),
+          gain_(env.gain),
+          fall_(env.decay > 0.0f ? std::exp(-1.0 / (static_cast<double>(env.decay) * rate)) : 1.0) {
+    }
+    float next() {
+        const float t = static_cast<float>(n_++);
+        if (t < attack_) return gain_ * t / attack_;
+        const auto value = static_cast<float>(gain_ * level_);
+        level_ *= fall_;
+        return value;
+    }
+
+  private:
+    float attack_;
+    float gain_;
+    double fall_;
+    double level_ = 1.0;
+    int n_ = 0;
+};
 
 ClipBuilder& ClipBuilder::add(const Tone& tone) {
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
     const int begin = first_sample(tone.env);
     const int end = end_sample(tone.env);
     const double glide = tone.end_frequency > 0.0f && tone.env.length > 0.0f
-                             ? std::log(tone.end_frequency / tone.frequency) / tone.env.length
-                             : 0.0;
+                             ? std::exp(std::log(tone.end_frequency / tone.frequency) /
+                                        (static_cast<double>(tone.env.length) * rate_))
+                             : 1.0;
+    EnvelopeWalk env(tone.env, rate_);
+    double frequency = tone.frequency;
     double phase = 0.0;
     for (int i = begin; i < end; ++i) {
-        const double t = static_cast<double>(i - begin) / rate_;
-        double frequency = tone.frequency * std::exp(glide * t);
-        if (tone.vibrato_hz > 0.0f)
-            frequency *= 1.0 + tone.vibrato_depth * std::sin(kTwoPi * tone.vibrato_hz * t);
-        phase += kTwoPi * frequency / rate_;
-        double sum = 0.0;
-        for (std::size_t k = 0; k < tone.harmonics.size(); ++k) {
-            if (tone.harmonics[k] != 0.0f)
-                sum += tone.harmonics[k] * std::sin(phase * static_cast<double>(k + 1));
+        double wobble = 1.0;
+        if (tone.vibrato_hz > 0.0f) {
+            const double t = static_cast<double>(i - begin) / rate_;
+            wobble += tone.vibrato_depth * std::sin(kTwoPi * tone.vibrato_hz * t);
         }
-        samples_[static_cast<std::size_t>(i)] += level(tone.env, i) * static_cast<float>(sum);
+        phase += kTwoPi * frequency * wobble / rate_;
+        frequency *= glide;
+        // The overtones by the recurrence sin((k+1)x) = 2 cos(x) sin(kx) - sin((k-1)x).
+        const double twice_cos = 2.0 * std::cos(phase);
+        double below = 0.0;
+        double here = std::sin(phase);
+        double sum = 0.0;
+        for (const float level : tone.harmonics) {
+            sum += level * here;
+            const double above = twice_cos * here - below;
+            below = here;
+            here = above;
+        }
+        samples_[static_cast<std::size_t>(i)] += env.next() * static_cast<float>(sum);
     }
     return *this;
 }
@@ -59,6 +86,7 @@ ClipBuilder& ClipBuilder::add(const Tone& tone) {
 ClipBuilder& ClipBuilder::add(const Noise& noise) {
     std::uint32_t state = noise.seed != 0 ? noise.seed : 1;
     float low = 0.0f;
+    EnvelopeWalk env(noise.env, rate_);
     const int end = end_sample(noise.env);
     for (int i = first_sample(noise.env); i < end; ++i) {
         state ^= state << 13;  // xorshift32: cheap, seeded, the same everywhere
@@ -67,7 +95,7 @@ ClipBuilder& ClipBuilder::add(const Noise& noise) {
         const float white = static_cast<float>(state) / 2147483648.0f - 1.0f;
         low += (1.0f - noise.smoothing) * (white - low);
         const float value = noise.high_pass ? white - low : low;
-        samples_[static_cast<std::size_t>(i)] += level(noise.env, i) * value;
+        samples_[static_cast<std::size_t>(i)] += env.next() * value;
     }
     return *this;
 }

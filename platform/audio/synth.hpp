@@ -49,7 +49,7 @@ class ClipBuilder {
     AudioClip finish(float peak);
 
   private:
-    float level(const Envelope& env, int index) const;  // envelope at a sample, 0 outside
+    class EnvelopeWalk;
     int first_sample(const Envelope& env) const;
     int end_sample(const Envelope& env) const;
 
