@@ -27,7 +27,13 @@ bool load_config(const CommandSpec& spec, const std::string& path, Arguments& ou
         if (!flag) continue;  // one file may configure several commands
         if (value.is_string())
             out.set(name, value.get<std::string>());
-        else if (value.is_boolean()) {
+        else if (value.is_array() && flag->repeatable) {
+            std::string joined;
+            for (const auto& item : value)
+                joined += (joined.empty() ? "" : ",") +
+                          (item.is_string() ? item.get<std::string>() : item.dump());
+            out.set(name, joined);
+        } else if (value.is_boolean()) {
             if (value.get<bool>()) out.set(name, "");
         } else
             out.set(name, value.dump());
@@ -83,6 +89,8 @@ bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& ar
             }
             value = args[++i];
         }
+        if (flag->repeatable && command_line.has(name))
+            value = command_line.text(name) + "," + value;
         command_line.set(name, value);
     }
     if (command_line.has("config") && !load_config(spec, command_line.text("config"), out, error))

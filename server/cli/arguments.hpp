@@ -11,6 +11,7 @@ struct Flag {
     const char* name;        // without the leading "--"
     const char* value_name;  // nullptr for a switch
     const char* help;
+    bool repeatable = false;  // each value is kept, joined with commas
 };
 
 struct CommandSpec {
