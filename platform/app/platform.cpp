@@ -9,7 +9,6 @@
 #include "platform/app/frame_signature.hpp"
 #include "platform/app/sdl_backend.hpp"
 #include "platform/audio/sdl_audio.hpp"
-#include "platform/audio/sdl_haptics.hpp"
 
 namespace mb {
 namespace {
@@ -63,7 +62,7 @@ std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_d
         FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
         default_font_path());
     platform->set_audio(std::make_unique<SdlAudio>());
-    platform->set_haptics(std::make_unique<SdlHaptics>());
+    platform->set_haptics(make_device_haptics());
     return platform;
 }
 

@@ -4,6 +4,7 @@
 // once.
 
 #include <cstdint>
+#include <memory>
 
 namespace mb {
 
@@ -21,5 +22,9 @@ class NoHaptics final : public Haptics {
     void prepare() override {}
     void pulse(float, std::uint32_t) override {}
 };
+
+// The device's own motor: SDL's haptic API (sdl_haptics.cpp), or the browser's
+// navigator.vibrate in the web build (sdl_haptics_web.cpp).
+std::unique_ptr<Haptics> make_device_haptics();
 
 }  // namespace mb

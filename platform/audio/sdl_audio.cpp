@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "platform/audio/open_off_thread.hpp"
 #include "platform/audio/sdl_subsystem.hpp"
 
 namespace mb {
@@ -16,7 +15,7 @@ constexpr Uint16 kBufferFrames = 512;  // about 11 ms at 48 kHz
 }  // namespace
 
 SdlAudio::~SdlAudio() {
-    if (opener_.joinable()) opener_.join();
+    opener_.wait();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     if (subsystem_up_) quit_sdl_subsystem(SDL_INIT_AUDIO);
 }
@@ -24,7 +23,7 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::load(SoundMaker make) {
     if (state() != State::closed) return;
     state_.store(State::opening, std::memory_order_release);
-    open_off_thread(opener_, [this, make = std::move(make)] { open_device(make); });
+    opener_.start([this, make = std::move(make)] { open_device(make); });
 }
 
 void SdlAudio::open_device(const SoundMaker& make) {

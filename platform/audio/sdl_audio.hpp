@@ -12,9 +12,9 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 #include "platform/audio/audio_output.hpp"
+#include "platform/audio/device_opener.hpp"
 #include "platform/audio/mixer.hpp"
 
 namespace mb {
@@ -44,7 +44,7 @@ class SdlAudio final : public AudioOutput {
     bool subsystem_up_ = false;
     std::atomic<bool> silenced_{false};
     std::atomic<State> state_{State::closed};
-    std::jthread opener_;
+    DeviceOpener opener_;
 };
 
 }  // namespace mb

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/audio/open_off_thread.hpp"
 #include "platform/audio/sdl_subsystem.hpp"
 
 namespace mb {
 
 SdlHaptics::~SdlHaptics() {
-    if (opener_.joinable()) opener_.join();
+    opener_.wait();
     if (device_) SDL_HapticClose(device_);
     if (subsystem_up_) quit_sdl_subsystem(SDL_INIT_HAPTIC);
 }
@@ -18,7 +17,7 @@ SdlHaptics::~SdlHaptics() {
 void SdlHaptics::prepare() {
     if (state() != State::closed) return;
     state_.store(State::looking, std::memory_order_release);
-    open_off_thread(opener_, [this] { open_device(); });
+    opener_.start([this] { open_device(); });
 }
 
 void SdlHaptics::open_device() {
@@ -33,6 +32,10 @@ void SdlHaptics::open_device() {
         }
     }
     state_.store(device_ ? State::ready : State::none, std::memory_order_release);
+}
+
+std::unique_ptr<Haptics> make_device_haptics() {
+    return std::make_unique<SdlHaptics>();
 }
 
 void SdlHaptics::pulse(float strength, std::uint32_t milliseconds) {

@@ -1,12 +1,12 @@
 #pragma once
 // Vibration through SDL's haptic API: the first haptic device that can rumble (a phone's or
 // tablet's motor, a gamepad's). Looked for off the main thread, since SDL scans the input
-// devices; with none found, pulses do nothing. The web build gets a variant of its own (the
-// browser's navigator.vibrate) behind the same Haptics interface.
+// devices; with none found, pulses do nothing. The web build has its own form of the device's
+// motor instead (make_device_haptics in sdl_haptics_web.cpp).
 
 #include <atomic>
-#include <thread>
 
+#include "platform/audio/device_opener.hpp"
 #include "platform/audio/haptics.hpp"
 
 struct _SDL_Haptic;
@@ -32,7 +32,7 @@ class SdlHaptics final : public Haptics {
     _SDL_Haptic* device_ = nullptr;  // set before the state turns ready
     bool subsystem_up_ = false;
     std::atomic<State> state_{State::closed};
-    std::jthread opener_;
+    DeviceOpener opener_;
 };
 
 }  // namespace mb
