@@ -28,6 +28,7 @@
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
 #include "platform/vault/vault_thread.hpp"
+#include "ui/game_sounds.hpp"
 
 namespace marbleton {
 
@@ -87,6 +88,10 @@ inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "h
 inline const std::vector<std::pair<std::string, std::string>> SHOWROOM_ENVIRONMENTS = {
     {"shelf", "Brick Shelf"}, {"museum", "Mini Museum"}, {"playroom", "Playroom Table"}};
 inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
+// The sound and vibration settings, in a file of their own so the save keeps its ten keys.
+inline constexpr const char* SETTINGS_PATH = "user://marbleton_settings.json";
+inline constexpr int DEFAULT_SOUND_VOLUME = 80;  // percent
+inline constexpr int SOUND_VOLUME_STEP = 10;
 // Level numbers stay in 1..MAX_LEVEL wherever they come from, so that every step of level
 // arithmetic (the next level, the highest level reached, the model cycle) stays far inside int.
 // A level a minute without a break would take two years to get there.
@@ -235,6 +240,30 @@ class Main {
     mb::Label* _add_panel_title(mb::Panel* panel, const std::string& text, const std::string& name,
                                 float top, float font_size);
     void _add_close_button(mb::Panel* panel, const std::string& name, std::function<void()> action);
+
+    // ---- sound and touch feedback (ui/sound_effects.cpp; the settings file
+    //      persist/settings_file.cpp; their rows ui/settings_menu.cpp) -------------------------
+    int sound_volume = DEFAULT_SOUND_VOLUME;  // percent, 0 to 100
+    bool sound_muted = false;
+    bool haptics_enabled = true;
+    bool sound_silenced = false;      // what the output was last told: the window is hidden
+    std::uint64_t sounds_wanted = 0;  // a press whose action makes a sound of its own never clicks
+    int cascade_note = 0;             // cascade placements since the snap that set them off
+    void _open_feedback_devices();
+    void _play_sound(GameSound sound, float pitch = 1.0f, float gain = 1.0f, float delay = 0.0f);
+    void _pulse(float strength, std::uint32_t milliseconds);
+    void _feedback_snap(bool cascade_build);
+    void _feedback_wrong_pick();
+    void _feedback_step_complete();
+    void _feedback_level_complete(int stars);
+    void _feedback_reveal();
+    void _on_any_button_pressed();
+    void _update_sound_visibility();  // every frame
+    void _load_settings();
+    void _save_settings();
+    void _set_sound_volume(int percent);
+    void _set_sound_muted(bool muted);
+    void _set_haptics_enabled(bool enabled);
 
     // ---- image pack registry and Packs screen (packs/pack_ids.cpp, packs/image_pack_registry.cpp,
     //      packs/packs_menu.cpp) -----------------------------------------------------------

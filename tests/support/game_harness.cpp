@@ -57,6 +57,12 @@ GameHarness::GameHarness(HarnessOptions options)
     platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
                                                mb::FileRoots{resource_dir_, user_dir_},
                                                mb::Platform::default_font_path());
+    auto audio = std::make_unique<RecordingAudio>();
+    audio_ = audio.get();
+    platform_->set_audio(std::move(audio));
+    auto haptics = std::make_unique<RecordingHaptics>();
+    haptics_ = haptics.get();
+    platform_->set_haptics(std::move(haptics));
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();

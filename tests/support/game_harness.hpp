@@ -13,6 +13,7 @@
 #include "platform/app/platform.hpp"
 #include "platform/base/touch_gestures.hpp"
 #include "scripts/main.hpp"
+#include "tests/support/feedback_recorder.hpp"
 
 namespace marbleton::testing {
 
@@ -49,6 +50,9 @@ class GameHarness {
     Main& game() { return *game_; }
     mb::Platform& platform() { return *platform_; }
     mb::ManualClock& clock() { return *clock_; }
+    // What the game asked of the sound output and the vibration motor.
+    RecordingAudio& audio() { return *audio_; }
+    RecordingHaptics& haptics() { return *haptics_; }
     const std::filesystem::path& user_dir() const { return user_dir_; }
     const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
@@ -119,6 +123,8 @@ class GameHarness {
     glm::ivec2 size_;
     bool render_ = false;
     mb::ManualClock* clock_ = nullptr;
+    RecordingAudio* audio_ = nullptr;
+    RecordingHaptics* haptics_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;
     std::unique_ptr<Main> game_;
     mb::TouchGestures gestures_;
