@@ -18,6 +18,9 @@ target_link_options(marbleton PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sMODULARIZE=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  # What SDL's audio calls from its JavaScript (emscripten's own SDL port adds the same); in a
+  # file, since CMake would escape the "$" of their names.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/sdl_audio_functions.json"
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
   ${preload})
 # The page sides of the web variants, run before main().
