@@ -1,0 +1,35 @@
+// The vault's requests, as jobs for the vault and answers for the frame loop: the same for the
+// worker thread (vault_thread.cpp) and for the browser's main thread (vault_thread_web.cpp).
+
+#include "platform/vault/vault_thread.hpp"
+
+namespace mb {
+
+void VaultThread::load(Loaded answer) {
+    request([this, answer = std::move(answer)](CredentialVault& vault) -> std::function<void()> {
+        std::optional<std::string> secret = vault.load();
+        const VaultBackend backend = vault.backend();
+        return [this, answer, backend, secret = std::move(secret)]() mutable {
+            backend_ = backend;
+            if (answer) answer(std::move(secret));
+        };
+    });
+}
+
+void VaultThread::store(std::string secret, Done answer) {
+    request([this, secret = std::move(secret),
+             answer = std::move(answer)](CredentialVault& vault) -> std::function<void()> {
+        const bool ok = vault.store(secret);
+        const VaultBackend backend = vault.backend();
+        return [this, answer, backend, ok] {
+            backend_ = backend;
+            if (answer) answer(ok);
+        };
+    });
+}
+
+void VaultThread::erase(Done answer) {
+    store(std::string(), std::move(answer));
+}
+
+}  // namespace mb
