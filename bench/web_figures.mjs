@@ -10,7 +10,8 @@
 // - frame cost: the first level in the middle of its build (the ghosts pulse, so every frame
 //   draws) at 540x960, pixel ratio 1, for --seconds: the frames the game drew and the CPU time
 //   of every chromium process over that time, so CPU milliseconds per drawn frame (the browser
-//   paces frames to 60 a second, so wall time per frame says nothing below 16.7 ms).
+//   paces frames to 60 a second, so wall time per frame says nothing below 16.7 ms), and the
+//   wall time of the module's own frame (Platform::step_frame, before the browser draws it).
 // Uses tests/web's puppeteer-core (npm ci there first).
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
@@ -114,7 +115,9 @@ async function main() {
     await page.goto(service.base + '/');
     await firstFrame(page);
     const seconds = Number(opts.seconds);
-    const before = { cpu: treeCpuSeconds(browser.process().pid), frames: (await state(page)).frames };
+    const moduleMs = () => page.evaluate(() => window.Module.marbletonFrameMs);
+    const before = { cpu: treeCpuSeconds(browser.process().pid), frames: (await state(page)).frames,
+                     ms: await moduleMs() };
     const drawn = await page.evaluate((ms) => new Promise((resolve) => {
       let frames = 0;
       const start = performance.now();
@@ -125,11 +128,13 @@ async function main() {
       };
       requestAnimationFrame(tick);
     }), seconds * 1000);
-    const after = { cpu: treeCpuSeconds(browser.process().pid), frames: (await state(page)).frames };
+    const after = { cpu: treeCpuSeconds(browser.process().pid), frames: (await state(page)).frames,
+                    ms: await moduleMs() };
     const gameFrames = after.frames - before.frames;
     console.log(`frames at 540x960 over ${seconds} s: ${gameFrames} game frames, ${drawn} ` +
                 `animation frames; chromium CPU ${((after.cpu - before.cpu) * 1000 / gameFrames)
-                  .toFixed(2)} ms per frame`);
+                  .toFixed(2)} ms per frame, of which the module's own frame ` +
+                `${((after.ms - before.ms) / gameFrames).toFixed(2)} ms`);
     await browser.close();
   } finally {
     service.child.kill('SIGTERM');

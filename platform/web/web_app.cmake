@@ -24,7 +24,7 @@ target_link_options(marbleton PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
   ${preload})
 # The page sides of the web variants, run before main().
-foreach(script storage_pre vault_pre fetch_pre keyboard_pre)
+foreach(script storage_pre vault_pre fetch_pre keyboard_pre gl_renderer_pre)
   target_link_options(marbleton PRIVATE "SHELL:--pre-js ${web_dir}/${script}.js")
   set_property(TARGET marbleton APPEND PROPERTY LINK_DEPENDS "${web_dir}/${script}.js")
 endforeach()
