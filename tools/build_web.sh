@@ -9,8 +9,8 @@
 # (see README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# -Oz by default: the frame figure is the same at -O3 and the wasm smaller (docs/PERFORMANCE.md).
-OPT="${1:-${MARBLETON_WEB_OPT:--Oz}}"
+# -O3 by default: the frame figure favours it four to one over -Oz (docs/PERFORMANCE.md).
+OPT="${1:-${MARBLETON_WEB_OPT:--O3}}"
 
 # emscripten with the tools it runs, dpkg-dev to unpack Debian's sources, fonttools for the
 # font subsets, brotli for the precompressed files (tools/setup.sh lists the same).
