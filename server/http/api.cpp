@@ -16,12 +16,6 @@ std::string param(const ApiRequest& request, const char* name) {
     return found == request.params.end() ? std::string() : found->second;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The database is down or too busy: a client may try again shortly.
 ApiResponse retry_later(ApiResponse response) {
     constexpr int kRetrySeconds = 5;
@@ -55,6 +49,7 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       routes_({{"/health", "GET", &Api::health},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
+               {"/auth/password", "POST", &Api::change_password},
                {"/auth/logout", "POST", &Api::logout},
                {"/me/library", "GET", &Api::library},
                {"/packs", "GET", &Api::catalogue},
@@ -81,6 +76,13 @@ ApiResponse Api::handle(const ApiRequest& request) {
     }
 }
 
+std::size_t Api::body_cap(const std::string& route, const std::string& method) const {
+    if (method != "POST") return config_.other_body_bytes;
+    if (route.starts_with("/auth/")) return config_.auth_body_bytes;
+    if (route == "/save") return config_.save_body_bytes;
+    return config_.other_body_bytes;
+}
+
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     bool known_path = false;
@@ -105,25 +107,25 @@ ApiResponse Api::health(const ApiRequest&, std::int64_t now) {
     return retry_later(json_response(503, body));
 }
 
-nlohmann::json Api::auth_body(const ApiRequest& request, const char* action, std::int64_t now) {
-    nlohmann::json body =
-        parse_json_body(request.body, {config_.auth_body_bytes, config_.max_json_depth});
-    const auto email = body.find("email");
-    const std::string account = email != body.end() && email->is_string()
-                                    ? lower(email->get<std::string>())
-                                    : std::string();
-    limiter_.check({std::string(action) + ":address:" + request.remote_addr,
-                    std::string(action) + ":account:" + account},
-                   now);
-    return body;
+nlohmann::json Api::auth_body(const ApiRequest& request) const {
+    return parse_json_body(request.body, {config_.auth_body_bytes, config_.max_json_depth});
 }
 
 ApiResponse Api::register_account(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, accounts_.register_account(auth_body(request, "register", now), now));
+    const nlohmann::json body = auth_body(request);
+    // Per address only: a count per e-mail would let a stranger's attempts keep its owner from
+    // registering it.
+    limiter_.check({"register:address:" + request.remote_addr}, now);
+    return json_response(200, accounts_.register_account(body, now));
 }
 
 ApiResponse Api::login(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, accounts_.login(auth_body(request, "login", now), now));
+    return json_response(200, accounts_.login(auth_body(request), request.remote_addr, now));
+}
+
+ApiResponse Api::change_password(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, accounts_.change_password(request.token, auth_body(request),
+                                                        request.remote_addr, now));
 }
 
 ApiResponse Api::logout(const ApiRequest& request, std::int64_t now) {

@@ -56,6 +56,9 @@ class Database {
     virtual void begin_write() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Inside a write transaction: waits until no other process changes the schema, and keeps
+    // them waiting until this transaction ends. SQLite's write lock already does.
+    virtual void lock_schema() = 0;
     // " FOR UPDATE" where the engine locks selected rows; SQLite's write lock covers it.
     virtual std::string_view row_lock() const = 0;
     virtual std::string_view engine() const = 0;

@@ -137,5 +137,11 @@ void PostgresDatabase::rollback() {
 bool PostgresDatabase::broken() const {
     return !link_->connection.is_open();
 }
+// A transaction-level advisory lock: even CREATE TABLE IF NOT EXISTS races on the catalogue
+// when two processes run it at once, and the lock ends with the transaction however it ends.
+void PostgresDatabase::lock_schema() {
+    constexpr long long kSchemaLock = 0x71756c6c6f7279;  // "quillory"
+    link_->work.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
+}
 
 }  // namespace quillory

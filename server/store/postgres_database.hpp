@@ -21,6 +21,7 @@ class PostgresDatabase final : public Database {
     void begin_write() override;
     void commit() override;
     void rollback() override;
+    void lock_schema() override;
     std::string_view row_lock() const override { return " FOR UPDATE"; }
     std::string_view engine() const override { return "postgresql"; }
     bool broken() const override;

@@ -11,10 +11,21 @@ void ServiceTest::start(std::vector<std::string> flags) {
     client_ = std::make_unique<Client>(service_->port(), GetParam());
 }
 
-Finished ServiceTest::cli(std::vector<std::string> args) {
+Finished ServiceTest::cli(std::vector<std::string> args, const std::filesystem::path& input) {
     args.push_back("--database");
     args.push_back(database_);
-    return run_cli(dir_, args);
+    return run_cli(dir_, args, input);
+}
+
+nlohmann::json registration(const std::string& email, const std::string& username,
+                            const std::string& password) {
+    return {{"email", email},        {"username", username}, {"display_name", "Ada"},
+            {"birthdate", ""},       {"password", password}, {"device_id", "marbleton-1-2"},
+            {"device_name", "Linux"}};
+}
+
+nlohmann::json login_body(const std::string& email, const std::string& password) {
+    return {{"email", email}, {"password", password}, {"device_id", "d"}, {"device_name", "Linux"}};
 }
 
 std::string form_test_name(const ::testing::TestParamInfo<RouteForm>& info) {
