@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -40,24 +42,53 @@ void split_listen(const std::string& listen, ListenOptions& options) {
     if (options.port < 0 || options.port > 65535) throw std::invalid_argument("bad port");
 }
 
-ListenOptions listen_options(const Arguments& args, const ApiConfig& api) {
+std::int64_t positive(const Arguments& args, const char* name, std::int64_t fallback) {
+    const std::int64_t value = args.number(name, fallback);
+    if (value < 1) throw std::invalid_argument(std::string("--") + name + " must be at least 1");
+    return value;
+}
+
+std::chrono::seconds seconds(const Arguments& args, const char* name, std::int64_t fallback) {
+    return std::chrono::seconds(positive(args, name, fallback));
+}
+
+std::size_t count(const Arguments& args, const char* name, std::int64_t fallback) {
+    return static_cast<std::size_t>(positive(args, name, fallback));
+}
+
+std::vector<std::string> comma_list(const std::string& text) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+ListenOptions listen_options(const Arguments& args) {
     ListenOptions options;
     split_listen(args.text("listen", "127.0.0.1:8443"), options);
     options.plain_http = args.has("plain-http");
     options.query_routes_only = args.has("query-routes-only");
     options.tls_cert = args.text("tls-cert");
     options.tls_key = args.text("tls-key");
-    options.threads = static_cast<std::size_t>(args.number("threads", 64));
-    options.max_body_bytes = std::max(api.save_body_bytes, api.auth_body_bytes);
-    options.read_timeout_seconds = static_cast<int>(args.number("read-timeout-seconds", 10));
-    options.write_timeout_seconds = options.read_timeout_seconds;
-    if (options.plain_http && !is_loopback(options.host))
-        throw std::invalid_argument("--plain-http is only allowed on a loopback address");
+    options.allow_readable_tls_key = args.has("allow-readable-tls-key");
+    options.threads = count(args, "threads", 64);
+    options.io_threads = static_cast<std::size_t>(args.number("io-threads", 0));
+    options.limits.head = seconds(args, "read-timeout-seconds", 10);
+    options.limits.body = seconds(args, "body-timeout-seconds", 10);
+    options.limits.write = seconds(args, "write-timeout-seconds", 10);
+    options.limits.idle = seconds(args, "keep-alive-seconds", 5);
+    options.limits.handshake = seconds(args, "tls-handshake-seconds", 10);
+    options.limits.header_bytes = count(args, "max-header-kib", 16) * 1024;
+    options.caps.total = count(args, "max-connections", 20000);
+    options.caps.per_address = count(args, "max-connections-per-address", 512);
+    options.trusted_proxies = comma_list(args.text("trusted-proxy"));
     if (!options.plain_http && (options.tls_cert.empty() || options.tls_key.empty()))
         throw std::invalid_argument(
             "HTTPS needs --tls-cert and --tls-key (or --plain-http "
             "on a loopback address)");
-    if (options.threads == 0) throw std::invalid_argument("--threads must be at least 1");
     return options;
 }
 
@@ -103,7 +134,7 @@ std::size_t hash_processes(const Arguments& args) {
 
 CorsPolicy cors_policy(const Arguments& args) {
     std::vector<std::string> origins;
-    for (const std::string& origin : args.texts("allow-origin"))
+    for (const std::string& origin : comma_list(args.text("allow-origin")))
         origins.push_back(checked_origin(origin));
     return CorsPolicy(std::move(origins));
 }
@@ -125,7 +156,7 @@ std::FILE* open_log(const std::string& path) {
 
 int run_serve(const Arguments& args) {
     const ApiConfig config = api_config(args);
-    const ListenOptions listen = listen_options(args, config);
+    const ListenOptions listen = listen_options(args);
     // Before any thread starts: the hashing processes are forked from this one.
     const PasswordHasher hasher(argon2_cost(args), hash_processes(args));
     block_stop_signals();
@@ -187,15 +218,30 @@ std::vector<Command> serve_commands() {
            {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
            {"max-save-kib", "N", "largest save body (default 256)"},
            {"max-json-depth", "N", "deepest JSON nesting accepted (default 32)"},
-           {"threads", "N", "request threads (default 64)"},
+           {"threads", "N",
+            "threads running the requests' handlers, which may wait for the database (default "
+            "64)"},
+           {"io-threads", "N", "threads reading and writing connections (default: one per core)"},
            {"db-connections", "N",
             "database connections per process (default: --threads for SQLite, 16 for PostgreSQL)"},
-           {"read-timeout-seconds", "N", "time-out for slow clients (default 10)"},
+           {"read-timeout-seconds", "N",
+            "time for a whole request head, from its first byte (default 10)"},
+           {"body-timeout-seconds", "N", "time for a whole request body (default 10)"},
+           {"write-timeout-seconds", "N", "time for each write of an answer (default 10)"},
+           {"keep-alive-seconds", "N", "idle time before a connection closes (default 5)"},
+           {"tls-handshake-seconds", "N", "time for a TLS handshake (default 10)"},
+           {"max-header-kib", "N", "largest request head; more answers 431 (default 16)"},
+           {"max-connections", "N", "open connections in all (default 20000)"},
+           {"max-connections-per-address", "N", "open connections from one address (default 512)"},
+           {"trusted-proxy", "CIDR", "a proxy whose X-Forwarded-For names the client (repeatable)",
+            true},
+           {"allow-readable-tls-key", nullptr,
+            "only warn when the TLS key is readable by group or others"},
            {"access-log", "FILE", "access log file, - for standard output (default)"},
            {"web-root", "DIR",
             "serve the game's web build from DIR at / (the API stays at its path)"},
            {"allow-origin", "ORIGIN",
-            "let pages from ORIGIN (scheme://host[:port]) use the API; may be repeated"}}},
+            "let pages from ORIGIN (scheme://host[:port]) use the API (repeatable)", true}}},
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",

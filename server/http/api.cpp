@@ -69,6 +69,13 @@ ApiResponse Api::handle(const ApiRequest& request) {
     }
 }
 
+std::size_t Api::body_cap(const std::string& route, const std::string& method) const {
+    if (method != "POST") return config_.other_body_bytes;
+    if (route.starts_with("/auth/")) return config_.auth_body_bytes;
+    if (route == "/save") return config_.save_body_bytes;
+    return config_.other_body_bytes;
+}
+
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     bool known_path = false;

@@ -43,6 +43,7 @@ ApiResponse error_response(int status, const std::string& message);
 struct ApiConfig {
     std::size_t auth_body_bytes = 8 * 1024;
     std::size_t save_body_bytes = 256 * 1024;
+    std::size_t other_body_bytes = 1024;  // routes that read no body
     int max_json_depth = 32;
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
@@ -55,6 +56,9 @@ class Api {
   public:
     Api(Store& store, const PasswordHasher& hasher, ApiConfig config);
     ApiResponse handle(const ApiRequest& request);
+    // The largest body a route takes, known from the head alone, so a larger one is refused
+    // before it is read.
+    std::size_t body_cap(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);
