@@ -18,7 +18,6 @@ class Dispatcher {
 
     // `api_route`: the path is one of the API's two URL forms and request.route its route.
     ApiResponse answer(const ApiRequest& request, bool api_route) const;
-    const Api& api() const { return api_; }
 
   private:
     Api& api_;

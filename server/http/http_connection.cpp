@@ -121,8 +121,7 @@ class Connection {
             peer_, hops == request->headers.end() ? std::string_view() : hops->second);
         const std::optional<std::string> route = route_of(*request, context_.query_routes_only);
         if (route) request->route = exchange.route = *route;
-        const std::size_t cap =
-            context_.dispatcher.api().body_cap(route ? *route : "", request->method);
+        const std::size_t cap = context_.api.body_cap(route ? *route : "", request->method);
         if (parser.content_length() && *parser.content_length() > cap) {
             co_await refuse(413, exchange);
             co_return false;

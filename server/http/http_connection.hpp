@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "server/http/access_log.hpp"
+#include "server/http/api.hpp"
 #include "server/http/connection_table.hpp"
 #include "server/http/dispatch.hpp"
 #include "server/http/request_ids.hpp"
@@ -25,6 +26,7 @@ struct ConnectionLimits {
 
 // What every connection of one server shares.
 struct ConnectionContext {
+    Api& api;  // its body caps, read as the head arrives
     const Dispatcher& dispatcher;
     AccessLog& log;
     RequestIds& ids;

@@ -154,6 +154,7 @@ void add_page_headers(ApiResponse& answer) {
     answer.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
     answer.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
     answer.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");
+    answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
 }
 
 // The best precompressed sibling the client takes, in place of the file itself.

@@ -131,6 +131,8 @@ Reply Client::send_path(const std::string& method, const std::string& path, cons
                         const std::string& token) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(60);
+    // An address rather than an interface name is bound as it is.
+    if (!source_.empty()) client.set_interface(source_);
     httplib::Headers headers = {{"Accept", "application/json"},
                                 {"User-Agent", "QuilloryOstrel/marbleton"}};
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
@@ -185,9 +187,10 @@ std::string Client::register_account(const std::string& email, const std::string
     return reply.json.is_object() ? reply.json.value("token", "") : "";
 }
 
-Finished run_cli(const TempDir& dir, std::vector<std::string> args) {
+Finished run_cli(const TempDir& dir, std::vector<std::string> args,
+                 const std::filesystem::path& input) {
     args.insert(args.begin(), server_binary());
-    return run_program(args, dir / "cli-output.txt");
+    return run_program(args, dir / "cli-output.txt", 60, input);
 }
 
 }  // namespace quillory::test
