@@ -29,8 +29,16 @@ void Main::_ql_setup() {
     ql_http = std::make_unique<mb::HttpClient>();
     if (!ql_extra_ca_file.empty()) ql_http->add_trusted_authorities(ql_extra_ca_file);
     platform_.add_poller([this] {
-        if (ql_http) ql_http->poll();
+        if (!ql_http) return;
+        ql_http->poll();
+        // An answer on its way is only seen by polling for it.
+        if (ql_http->busy()) platform_.request_frame_within(0.0);
     });
+    // A token still on its way from the vault decides when it comes.
+    if (!ql_token_loading) _ql_start_account_requests();
+}
+
+void Main::_ql_start_account_requests() {
     if (!ql_token.empty()) {
         platform_.call_deferred([this] { _ql_sync_library(); });
     } else {

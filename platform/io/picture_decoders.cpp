@@ -4,15 +4,31 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
+#include "platform/io/image_scale.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace mb {
+
+namespace {
+
+// A burst of large decodes leaves the workers' heaps large; glibc can give that back.
+void return_free_heap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 PictureDecoders::PictureDecoders(int threads) : thread_count_(std::max(threads, 1)) {}
 
@@ -63,12 +79,15 @@ void PictureDecoders::work() {
         lock.unlock();
         std::optional<Image> image;
         if (!job.wanted.expired()) image = decode(job);
+        // Here rather than where the picture is uploaded: on the frame's thread they cost a
+        // frame or more for a large picture.
+        std::vector<Image> levels = image ? mip_chain(*image) : std::vector<Image>{};
         lock.lock();
-        finished_.push_back({job.id, image.has_value(), image ? std::move(*image) : Image{}});
+        finished_.push_back(
+            {job.id, image.has_value(), image ? std::move(*image) : Image{}, std::move(levels)});
         if (queue_.empty() && working_bytes_ == 0) {
-            // A burst of large decodes leaves the workers' heaps large; give that back.
             lock.unlock();
-            malloc_trim(0);
+            return_free_heap();
             lock.lock();
         }
     }

@@ -16,6 +16,13 @@ std::string param(const ApiRequest& request, const char* name) {
     return found == request.params.end() ? std::string() : found->second;
 }
 
+// The database is down or too busy: a client may try again shortly.
+ApiResponse retry_later(ApiResponse response) {
+    constexpr int kRetrySeconds = 5;
+    response.headers.emplace_back("Retry-After", std::to_string(kRetrySeconds));
+    return response;
+}
+
 }  // namespace
 
 ApiResponse json_response(int status, const nlohmann::json& body) {
@@ -36,8 +43,9 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       config_(config),
       accounts_(store, hasher, config.accounts),
       packs_(store),
-      saves_(store),
+      saves_(store, config.saves),
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
+      probe_(store),
       routes_({{"/health", "GET", &Api::health},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
@@ -57,11 +65,22 @@ ApiResponse Api::handle(const ApiRequest& request) {
         if (e.retry_after() > 0)
             response.headers.emplace_back("Retry-After", std::to_string(e.retry_after()));
         return response;
+    } catch (const DatabaseUnavailable& e) {
+        std::fprintf(stderr, "database unavailable on %s: %s\n", request.route.c_str(), e.what());
+        return retry_later(
+            error_response(503, "The service is briefly unavailable. Please try again soon."));
     } catch (const std::exception& e) {
         // The reason goes to the operator's error stream only; it never names a value.
         std::fprintf(stderr, "internal error on %s: %s\n", request.route.c_str(), e.what());
         return error_response(500, "The service had a problem. Please try again later.");
     }
+}
+
+std::size_t Api::body_cap(const std::string& route, const std::string& method) const {
+    if (method != "POST") return config_.other_body_bytes;
+    if (route.starts_with("/auth/")) return config_.auth_body_bytes;
+    if (route == "/save") return config_.save_body_bytes;
+    return config_.other_body_bytes;
 }
 
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
@@ -77,11 +96,15 @@ ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
 }
 
 ApiResponse Api::health(const ApiRequest&, std::int64_t now) {
-    return json_response(200, {{"ok", true},
-                               {"service", "quillory"},
-                               {"version", kServiceVersion},
-                               {"storage", store_.engine()},
-                               {"time", now}});
+    nlohmann::json body = {{"ok", true},
+                           {"service", "quillory"},
+                           {"version", kServiceVersion},
+                           {"storage", store_.engine()},
+                           {"time", now}};
+    if (probe_.reachable()) return json_response(200, body);
+    body["ok"] = false;
+    body["error"] = "The database cannot be reached.";
+    return retry_later(json_response(503, body));
 }
 
 nlohmann::json Api::auth_body(const ApiRequest& request) const {

@@ -167,6 +167,10 @@ int Store::revoke_sessions_of(std::int64_t user_id) {
     return static_cast<int>(rows.size());
 }
 
+void Store::ping() {
+    pool_.lease()->query("SELECT MAX(version) FROM schema_migrations", {});
+}
+
 std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
     auto db = pool_.lease();
     const Rows rows = db->query(
@@ -176,6 +180,13 @@ std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
         {Value::text(bucket), Value::integer(window_start)});
     db->query("DELETE FROM rate_hits WHERE window_start < ?", {Value::integer(window_start)});
     return to_int(rows.at(0).at(0));
+}
+
+std::int64_t Store::hits(const std::string& bucket, std::int64_t window_start) {
+    const Rows rows =
+        pool_.lease()->query("SELECT hits FROM rate_hits WHERE bucket = ? AND window_start = ?",
+                             {Value::text(bucket), Value::integer(window_start)});
+    return rows.empty() ? 0 : to_int(rows.front().at(0));
 }
 
 }  // namespace quillory

@@ -75,10 +75,19 @@ class Store {
     bool owns(std::int64_t user_id, const std::string& slug);
     void grant(std::int64_t user_id, const std::string& slug, std::int64_t now);
 
-    // Saves: the newest version and the ones before it, at most `keep`.
+    // Saves: a new version made by `merge` from the newest stored one. The merge runs outside
+    // any transaction and lock; the version is written only if no other upload wrote one in
+    // the meantime, otherwise the merge runs again on the newer version. Returns nullopt when
+    // the save would be new and the account already keeps `max_saves` others.
     using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
-    std::int64_t put_save(std::int64_t user_id, const std::string& app_slug, const Merge& merge,
-                          std::int64_t now, int keep);
+    struct SaveLimits {
+        int versions_kept = 0;    // 0: none dropped
+        int max_saves = 0;        // 0: no cap
+        std::string rate_bucket;  // counted in the write, in the window starting then
+        std::int64_t window_start = 0;
+    };
+    std::optional<std::int64_t> put_save(std::int64_t user_id, const std::string& app_slug,
+                                         const Merge& merge, std::int64_t now, SaveLimits limits);
     // GET /save's one query: the session, its account and the newest version of the save.
     struct SignedInSave {
         SignedIn signed_in;
@@ -88,8 +97,13 @@ class Store {
                                                const std::string& app_slug);
     std::vector<SaveVersion> save_history(std::int64_t user_id, const std::string& app_slug);
 
+    // Throws when the database cannot be reached (DatabaseUnavailable) or read.
+    void ping();
+
     // Rate limits: counts one hit in the bucket's window and returns the window's count.
     std::int64_t hit(const std::string& bucket, std::int64_t window_start);
+    // The window's count so far, without counting.
+    std::int64_t hits(const std::string& bucket, std::int64_t window_start);
 
     // Sign-in attempts counted per bucket. count_attempt adds one attempt to every bucket,
     // all or none, unless `blocked_until` gives one of their counts a time after `now`: then

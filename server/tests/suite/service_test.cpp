@@ -4,7 +4,8 @@ namespace quillory::test {
 
 void ServiceTest::start(std::vector<std::string> flags) {
     std::vector<std::string> all = cheap_hash_flags();
-    all.insert(all.end(), {"--seed-demo-packs", "--auth-rate-per-minute", "1000"});
+    all.insert(all.end(), {"--seed-demo-packs", "--auth-rate-per-minute", "1000",
+                           "--save-rate-per-minute", "1000"});
     all.insert(all.end(), flags.begin(), flags.end());
     service_ = std::make_unique<Service>(database_, dir_ / "service.log", all);
     client_ = std::make_unique<Client>(service_->port(), GetParam());

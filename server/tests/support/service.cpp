@@ -31,6 +31,20 @@ std::string percent_encode(const std::string& text) {
     return out;
 }
 
+Reply reply_of(const httplib::Result& result, const std::string& method, const std::string& path) {
+    Reply reply;
+    if (!result) {
+        ADD_FAILURE() << method << " " << path << ": no answer ("
+                      << httplib::to_string(result.error()) << ")";
+        return reply;
+    }
+    reply.status = result->status;
+    reply.body = result->body;
+    reply.headers.insert(result->headers.begin(), result->headers.end());
+    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+    return reply;
+}
+
 }  // namespace
 
 std::string form_name(RouteForm form) {
@@ -130,18 +144,19 @@ Reply Client::send_path(const std::string& method, const std::string& path, cons
         request.body = body;
         request.set_header("Content-Type", "application/json");
     }
-    const httplib::Result result = client.send(request);
-    Reply reply;
-    if (!result) {
-        ADD_FAILURE() << method << " " << path << ": no answer ("
-                      << httplib::to_string(result.error()) << ")";
-        return reply;
-    }
-    reply.status = result->status;
-    reply.body = result->body;
-    reply.headers.insert(result->headers.begin(), result->headers.end());
-    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
-    return reply;
+    return reply_of(client.send(request), method, path);
+}
+
+Reply fetch(int port, const std::string& method, const std::string& path,
+            const std::multimap<std::string, std::string>& headers) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60);
+    client.set_decompress(false);
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    request.headers = httplib::Headers(headers.begin(), headers.end());
+    return reply_of(client.send(request), method, path);
 }
 
 Reply Client::get(const std::string& route, const std::string& token) const {

@@ -81,6 +81,11 @@ class Client {
     std::string source_;
 };
 
+// A request with these headers and no others of the test's; the body as sent, never
+// decompressed.
+Reply fetch(int port, const std::string& method, const std::string& path,
+            const std::multimap<std::string, std::string>& headers = {});
+
 std::string server_binary();
 // The port of the service's "listening on SCHEME://127.0.0.1:PORT" line, once it shows in the
 // log; 0 when the child ends or 30 seconds pass first.
