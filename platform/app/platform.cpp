@@ -160,7 +160,7 @@ void Platform::wait_for_next_frame(double since_last_frame) {
 int Platform::run() {
     double last = backend_->seconds_now();
     while (!quit_) {
-        wait_for_next_frame(backend_->seconds_now() - last);
+        if (frames_ > 0) wait_for_next_frame(backend_->seconds_now() - last);  // not the first
         const double now = backend_->seconds_now();
         step_frame(static_cast<float>(now - last));
         last = now;
