@@ -84,7 +84,7 @@ TEST_F(LevelPictures, GalleryListsViewsAndRemoves) {
     g.saved_gallery_paths = {"res://image_packs/default/pic03.png", "user://gone/missing.png"};
     g.discovered_image_paths = {"a", "b", "c"};
     h.press(h.find_button("Gallery"));
-    h.step_frame();
+    h.finish_pictures();  // thumbnails come from the cache's workers
     EXPECT_EQ(g.content_menu_title->text, "Gallery");
     const auto& rows = g.content_menu_vbox->children();
     ASSERT_EQ(rows.size(), 4u);
