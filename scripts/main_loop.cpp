@@ -11,6 +11,7 @@ Main::Main(mb::Platform& platform) : platform_(platform) {}
 void Main::on_start() {
     mb::remove_stale_temp_files(platform_.files().resolve(SAVE_PATH).parent_path());
     _load_progress();
+    _load_settings();
     _build_world();
     _build_ui();
     _ql_setup();  // queues its first request ahead of the deferred start-up work
@@ -20,10 +21,12 @@ void Main::on_start() {
 void Main::_finish_startup() {
     _scan_background_images();
     _start_level(current_level);
+    _open_feedback_devices();  // off the main thread, once the first frame is on its way
 }
 
 void Main::on_frame(float delta) {
     _update_message_timer(delta);
+    _update_sound_visibility();
     _update_ghost_pulse(delta);
     if (showroom_mode) _update_showroom_camera();
     _update_hud_visibility();

@@ -7,13 +7,17 @@ cd "$(dirname "$0")/.."
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglm-dev
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core
-  libcpp-httplib-dev
+  libcpp-httplib-dev libboost1.81-dev libboost-url1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
   openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
-  clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file python3)
+  libicu-dev libcrack2-dev cracklib-runtime
+  clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
+  desktop-file-utils appstream dpkg-dev file python3
+  emscripten binaryen node-acorn nodejs fonttools brotli chromium)
+# Debian's npm for the browser tests, unless the installed node brings its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 install_missing() {
   local missing=()
@@ -41,15 +45,23 @@ case "$mode" in
   play)
     # Only what runs: the game and the service it talks to.
     build release marbleton quillory-server
-    # The local service the build points at (QL_API_BASE), for as long as the game runs.
+    # The local service the build points at (QL_API_BASE), for as long as the game runs; it
+    # also serves the web version once tools/build_web.sh has built it.
+    port=47815
     QUILLORY_SERVER=./build/release/server/quillory-server \
-      bash server/scripts/local_service.sh build/local-service 47815 >build/local-service.log 2>&1 &
+      bash server/scripts/local_service.sh build/local-service $port >build/local-service.log 2>&1 &
     service=$!
     trap 'kill $service 2>/dev/null || true' EXIT
     for _ in $(seq 100); do
       grep -q '^ca: ' build/local-service.log 2>/dev/null && break
       sleep 0.1
     done
+    if grep -q '^web root: ' build/local-service.log; then
+      echo "Web version: https://127.0.0.1:$port/ (the browser must trust" \
+        "$(sed -n 's/^ca: //p' build/local-service.log))"
+    else
+      echo "Web version: not built yet (bash tools/build_web.sh, then play again)"
+    fi
     ./build/release/marbleton
     ;;
   test)
@@ -59,12 +71,17 @@ case "$mode" in
       echo "== tests: $preset build =="
       ctest --preset "$preset" -j "$(nproc)" || status=1
     done
+    echo "== portability: clang + libc++, 32-bit =="
+    bash tools/check_portability.sh || status=1
     echo "== fuzz targets =="
     FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash tools/run_fuzzers.sh || status=1
     exit $status
     ;;
+  web)
+    bash tools/build_web.sh
+    ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|test|web]" >&2
     exit 2
     ;;
 esac

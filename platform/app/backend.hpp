@@ -40,6 +40,8 @@ class Backend {
     // Where the focused text input is (drawable pixels), so that the on-screen keyboard and
     // the input method's window leave it in view.
     virtual void set_text_input_rect(const Rect& /*pixels*/) {}
+    // Whether the focused text input hides what is typed (told before its rect).
+    virtual void set_text_input_masked(bool /*masked*/) {}
     // Copied or cut text; pastes arrive with their text in the key event.
     virtual void set_clipboard_text(const std::string& /*text*/) {}
     // Borderless fullscreen on the window's display (the desktop's mode, no mode switch);
@@ -71,6 +73,9 @@ class HeadlessBackend final : public Backend {
         fullscreen_ = on;
         return true;
     }
+    bool visible() const override { return visible_; }
+    // As if the window were minimised (false) or restored (true).
+    void set_visible(bool visible) { visible_ = visible; }
     // As if the user closed the window: the next poll reports it.
     void request_close() { close_requested_ = true; }
     void resize(glm::ivec2 size) { size_ = size; }
@@ -87,6 +92,7 @@ class HeadlessBackend final : public Backend {
     std::optional<Rect> text_input_rect_;
     std::string clipboard_;
     bool fullscreen_ = false;
+    bool visible_ = true;
     bool close_requested_ = false;
 };
 

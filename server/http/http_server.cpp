@@ -1,170 +1,106 @@
 #include "server/http/http_server.hpp"
 
-#include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <thread>
 
-#include "server/accounts/tokens.hpp"
-#include "server/version.hpp"
+#include "server/http/listen_address.hpp"
+#include "server/http/tls_context.hpp"
 
 namespace quillory {
 
 namespace {
 
-constexpr const char* kRequestIdHeader = "X-Request-Id";
-constexpr const char* kTimingHeader = "Server-Timing";
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using asio::ip::tcp;
 
-// The route of either URL form: ".../v1/ROUTE" or ".../v1/index.php?route=ROUTE".
-std::optional<std::string> route_of(const httplib::Request& req, bool query_routes_only) {
-    const std::string base = kApiBase;
-    if (req.path == base + "/index.php") {
-        if (!req.has_param("route")) return std::nullopt;
-        std::string route = req.get_param_value("route");
-        if (!route.starts_with("/")) route.insert(0, "/");
-        return route;
-    }
-    if (!query_routes_only && req.path.starts_with(base + "/")) return req.path.substr(base.size());
-    return std::nullopt;
+// Any number of connections: as many descriptors as the system lets this process have.
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-std::string bearer_token(const httplib::Request& req) {
-    const std::string header = req.get_header_value("Authorization");
-    constexpr std::string_view kBearer = "Bearer ";
-    return header.starts_with(kBearer) ? header.substr(kBearer.size()) : std::string();
-}
-
-ApiRequest api_request(const httplib::Request& req, std::string route) {
-    ApiRequest request;
-    request.method = req.method;
-    request.route = std::move(route);
-    request.body = req.body;
-    request.token = bearer_token(req);
-    request.remote_addr = req.remote_addr;
-    for (const auto& [name, value] : req.params)
-        if (name != "route") request.params.emplace(name, value);
-    request.path = req.path;
-    for (const auto& [name, value] : req.headers) {
-        std::string lower_name = name;
-        for (char& c : lower_name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        request.headers.emplace(std::move(lower_name), value);
-    }
-    return request;
-}
-
-void write_response(const ApiResponse& answer, httplib::Response& res) {
-    res.status = answer.status;
-    res.set_header("Cache-Control", "no-store");
-    for (const auto& [name, value] : answer.headers) {
-        if (name == "Cache-Control") res.headers.erase("Cache-Control");
-        res.set_header(name, value);
-    }
-    if (!answer.shared_body) {
-        res.set_content(answer.body, answer.content_type);
-        return;
-    }
-    const Archive bytes = answer.shared_body;
-    res.set_content_provider(
-        bytes->size(), answer.content_type,
-        [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(bytes->data() + offset, length);
-        });
-}
-
-const char* fallback_error(int status) {
-    switch (status) {
-        case 400:
-            return "The request could not be read.";
-        case 413:
-            return "The request is too large.";
-        case 404:
-            return "There is no such route.";
-        default:
-            return "The request failed.";
+asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, asio::io_context& io,
+                                         ConnectionContext& context, asio::ssl::context* tls) {
+    asio::steady_timer pause(io);
+    for (;;) {
+        // Each connection on a strand of its own: any I/O thread may run it, one at a time.
+        const asio::any_io_executor strand = asio::make_strand(io);
+        auto [ec, socket] =
+            co_await acceptor.async_accept(strand, asio::as_tuple(asio::use_awaitable));
+        if (ec == asio::error::operation_aborted) co_return;
+        if (ec) {  // out of descriptors, most likely: let closing connections free some
+            pause.expires_after(std::chrono::milliseconds(50));
+            co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+            continue;
+        }
+        socket.set_option(tcp::no_delay(true), ec);
+        beast::tcp_stream stream(std::move(socket));
+        if (tls)
+            asio::co_spawn(
+                strand,
+                serve_connection(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls),
+                                 context),
+                asio::detached);
+        else
+            asio::co_spawn(strand, serve_connection(std::move(stream), context), asio::detached);
     }
 }
 
-double header_number(const httplib::Response& res, const char* name, const char* prefix) {
-    const std::string value = res.get_header_value(name);
-    return value.starts_with(prefix) ? std::atof(value.c_str() + std::strlen(prefix)) : 0.0;
+void wait_for_stop_signal() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    int signal_number = 0;
+    sigwait(&stop, &signal_number);
 }
 
-// Request ids: a random prefix per process and a counter, unique without a system call each.
-class RequestIds {
-  public:
-    RequestIds() : prefix_(random_hex(4) + "-") {}
-    std::string next() { return prefix_ + std::to_string(++count_); }
+// The address to bind, after the plain-HTTP guard; nullopt (and the reason told) otherwise.
+std::optional<tcp::endpoint> bind_address(const ListenOptions& options) {
+    std::vector<tcp::endpoint> endpoints;
+    try {
+        endpoints = listen_endpoints(options.host, options.port);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
+    if (options.plain_http && !all_loopback(endpoints)) {
+        std::fprintf(stderr,
+                     "--plain-http is only allowed on a loopback address (%s resolves to %s)\n",
+                     options.host.c_str(), endpoints.front().address().to_string().c_str());
+        return std::nullopt;
+    }
+    return endpoints.front();
+}
 
-  private:
-    std::string prefix_;
-    std::atomic<std::uint64_t> count_{0};
-};
-
-void configure(httplib::Server& server, const ListenOptions& options, Api& api, AccessLog& log,
-               RequestIds& ids) {
-    const bool query_only = options.query_routes_only;
-    const httplib::Server::Handler handler = [&api, &ids, query_only](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-        const auto started = std::chrono::steady_clock::now();
-        const std::optional<std::string> route = route_of(req, query_only);
-        const ApiResponse answer = route ? api.handle(api_request(req, *route))
-                                         : error_response(404, "There is no such route.");
-        write_response(answer, res);
-        const std::chrono::duration<double, std::milli> spent =
-            std::chrono::steady_clock::now() - started;
-        res.set_header(kRequestIdHeader, ids.next());
-        res.set_header(kTimingHeader, "app;dur=" + std::to_string(spent.count()));
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
-    server.Delete(".*", handler);
-    server.Options(".*", handler);
-    // httplib's own refusals (body over the cap, unreadable request) answer in JSON too.
-    const httplib::Server::HandlerWithResponse fallback = [&ids](const httplib::Request&,
-                                                                 httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        write_response(error_response(res.status, fallback_error(res.status)), res);
-        if (!res.has_header(kRequestIdHeader)) res.set_header(kRequestIdHeader, ids.next());
-        return httplib::Server::HandlerResponse::Handled;
-    };
-    server.set_error_handler(fallback);
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            write_response(error_response(500, "The service had a problem."), res);
-        });
-    server.set_logger(
-        [&log, query_only](const httplib::Request& req, const httplib::Response& res) {
-            const std::optional<std::string> route = route_of(req, query_only);
-            log.write({res.get_header_value(kRequestIdHeader), req.remote_addr, req.method,
-                       route ? *route : req.path, res.status,
-                       header_number(res, kTimingHeader, "app;dur=")});
-        });
-    server.set_tcp_nodelay(true);
-    server.set_payload_max_length(options.max_body_bytes);
-    server.set_read_timeout(options.read_timeout_seconds);
-    server.set_write_timeout(options.write_timeout_seconds);
-    server.set_keep_alive_timeout(options.keep_alive_seconds);
-    server.set_keep_alive_max_count(10000);
-    const std::size_t threads = options.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+bool open_acceptor(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, std::string& error) {
+    beast::error_code ec;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) error = ec.message();
+    return !ec;
 }
 
 }  // namespace
-
-bool is_loopback(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.starts_with("127.");
-}
 
 void block_stop_signals() {
     sigset_t stop;
@@ -174,47 +110,53 @@ void block_stop_signals() {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 }
 
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening) {
-    std::unique_ptr<httplib::Server> server;
-    if (options.plain_http) {
-        server = std::make_unique<httplib::Server>();
-    } else {
-        server =
-            std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
-        if (!server->is_valid()) {
-            std::fprintf(stderr, "cannot load the TLS certificate or key\n");
-            return 1;
-        }
-    }
-    RequestIds ids;
-    configure(*server, options, api, log, ids);
-    int port = options.port;
-    if (port == 0)
-        port = server->bind_to_any_port(options.host);
-    else if (!server->bind_to_port(options.host, port))
-        port = -1;
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot listen on %s:%d\n", options.host.c_str(), options.port);
+    const std::optional<tcp::endpoint> endpoint = bind_address(options);
+    if (!endpoint) return 1;
+    std::optional<asio::ssl::context> tls;
+    std::optional<TrustedProxies> proxies;
+    try {
+        proxies.emplace(options.trusted_proxies);
+        if (!options.plain_http)
+            tls.emplace(make_tls_context(
+                {options.tls_cert, options.tls_key, options.allow_readable_tls_key}));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::thread stopper([&server] {
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGINT);
-        sigaddset(&stop, SIGTERM);
-        int signal_number = 0;
-        sigwait(&stop, &signal_number);
-        server->stop();
-    });
-    on_listening(port);
-    const bool ok = server->listen_after_bind();
-    if (stopper.joinable()) {
-        // listen ended without a signal (an error): wake the stopper so it can end.
-        if (!ok) pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
+    raise_descriptor_limit();
+    const std::size_t io_threads =
+        options.io_threads > 0 ? options.io_threads
+                               : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    // Declared before the I/O context: connections still in it when it ends use them.
+    ConnectionTable table(options.caps);
+    RequestIds ids;
+    asio::io_context io(static_cast<int>(io_threads));
+    tcp::acceptor acceptor(io);
+    std::string error;
+    if (!open_acceptor(acceptor, *endpoint, error)) {
+        std::fprintf(stderr, "cannot listen on %s:%d: %s\n", options.host.c_str(), options.port,
+                     error.c_str());
+        return 1;
     }
-    return ok ? 0 : 1;
+    asio::thread_pool workers(options.threads);
+    ConnectionContext context{api,      dispatcher,     log,
+                              ids,      workers,        table,
+                              *proxies, options.limits, options.query_routes_only};
+    asio::co_spawn(io, accept_connections(acceptor, io, context, tls ? &*tls : nullptr),
+                   asio::detached);
+    std::thread stopper([&io] {
+        wait_for_stop_signal();
+        io.stop();
+    });
+    on_listening(acceptor.local_endpoint().port());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < io_threads; ++i) threads.emplace_back([&io] { io.run(); });
+    for (std::thread& thread : threads) thread.join();
+    stopper.join();
+    workers.join();
+    return 0;
 }
 
 }  // namespace quillory

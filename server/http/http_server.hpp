@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "server/http/access_log.hpp"
-#include "server/http/api.hpp"
+#include "server/http/connection_table.hpp"
+#include "server/http/dispatch.hpp"
+#include "server/http/http_connection.hpp"
 
 namespace quillory {
 
@@ -14,20 +17,20 @@ struct ListenOptions {
     int port = 0;  // 0: any free port, reported to on_listening
     std::string tls_cert;
     std::string tls_key;
-    bool plain_http = false;
+    bool allow_readable_tls_key = false;
+    bool plain_http = false;  // only when every address the host resolves to is loopback
     bool query_routes_only = false;
-    std::size_t threads = 64;
-    std::size_t max_body_bytes = 256 * 1024;
-    int read_timeout_seconds = 10;
-    int write_timeout_seconds = 10;
-    int keep_alive_seconds = 5;
+    std::size_t threads = 64;    // workers running the handlers
+    std::size_t io_threads = 0;  // threads reading and writing connections; 0: one per core
+    ConnectionLimits limits;
+    ConnectionCaps caps;
+    std::vector<std::string> trusted_proxies;  // CIDR networks
 };
 
-bool is_loopback(const std::string& host);
-
-// Serves the API until SIGINT or SIGTERM arrives. Both signals must already be blocked in
-// every thread (see block_stop_signals). Returns a process exit code.
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+// Serves the dispatcher's answers (with the API's body caps) until SIGINT or SIGTERM arrives.
+// Both signals must already be blocked in every thread (see block_stop_signals). Returns a
+// process exit code.
+int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening);
 void block_stop_signals();
 

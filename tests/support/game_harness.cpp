@@ -57,9 +57,16 @@ GameHarness::GameHarness(HarnessOptions options)
     platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
                                                mb::FileRoots{resource_dir_, user_dir_},
                                                mb::Platform::default_font_path());
+    auto audio = std::make_unique<RecordingAudio>();
+    audio_ = audio.get();
+    platform_->set_audio(std::move(audio));
+    auto haptics = std::make_unique<RecordingHaptics>();
+    haptics_ = haptics.get();
+    platform_->set_haptics(std::move(haptics));
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();
+    game_->ql_vault_machine_id_file = options.machine_id_file;
     if (options.start) start();
 }
 
@@ -272,12 +279,15 @@ void GameHarness::press_tray(const std::string& key) {
 
 void GameHarness::finish_pictures() {
     Main& g = game();
-    for (int i = 0; i < 5000 && (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket);
-         ++i) {
+    const auto on_its_way = [&g] {
+        return g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket ||
+               g.image_preview_ticket || !g.gallery_pending_thumbnails.empty();
+    };
+    for (int i = 0; i < 5000 && on_its_way(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         step_frame();
     }
-    if (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket) {
+    if (on_its_way()) {
         throw std::runtime_error("finish_pictures: a picture is still on its way");
     }
 }

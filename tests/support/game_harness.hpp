@@ -13,6 +13,7 @@
 #include "platform/app/platform.hpp"
 #include "platform/base/touch_gestures.hpp"
 #include "scripts/main.hpp"
+#include "tests/support/feedback_recorder.hpp"
 
 namespace marbleton::testing {
 
@@ -37,6 +38,8 @@ struct HarnessOptions {
         resource_dir;  // the app's resource folder; an empty temp folder when empty
     // The Quillory service the game talks to; empty keeps it offline (no request can start).
     std::string ql_api_base;
+    // Where the vault looks for the machine id; empty: the system's.
+    std::filesystem::path machine_id_file;
 };
 
 class GameHarness {
@@ -47,6 +50,9 @@ class GameHarness {
     Main& game() { return *game_; }
     mb::Platform& platform() { return *platform_; }
     mb::ManualClock& clock() { return *clock_; }
+    // What the game asked of the sound output and the vibration motor.
+    RecordingAudio& audio() { return *audio_; }
+    RecordingHaptics& haptics() { return *haptics_; }
     const std::filesystem::path& user_dir() const { return user_dir_; }
     const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
@@ -105,7 +111,8 @@ class GameHarness {
     // Places bricks by direct taps on the next ghost until the level completes (bounded).
     void play_to_completion(float seconds_between_taps = 0.3f);
     // Frames as the game runs them until the picture cache's workers have nothing under way
-    // and the level's picture has arrived (bounded, never timed).
+    // and the level's picture, the preview's and the Gallery's thumbnails have arrived
+    // (bounded, never timed).
     void finish_pictures();
 
   private:
@@ -116,6 +123,8 @@ class GameHarness {
     glm::ivec2 size_;
     bool render_ = false;
     mb::ManualClock* clock_ = nullptr;
+    RecordingAudio* audio_ = nullptr;
+    RecordingHaptics* haptics_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;
     std::unique_ptr<Main> game_;
     mb::TouchGestures gestures_;
