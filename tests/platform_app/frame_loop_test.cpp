@@ -88,6 +88,26 @@ TEST_F(FrameLoop, ControlsTakeTheirPressesAndTheRestReachesTheGame) {
     EXPECT_EQ(game_events, 1);
 }
 
+// A poller that adds another while it runs (a sign-in answer makes the vault, which polls
+// too) goes on safely, and the new one runs from the same frame on.
+TEST_F(FrameLoop, APollerMayAddAnother) {
+    int added_runs = 0;
+    int first_runs = 0;
+    platform.add_poller([&] {
+        if (first_runs == 0) {
+            for (int i = 0; i < 64; ++i) platform.add_poller([&] { ++added_runs; });
+        }
+        ++first_runs;  // after the additions: its own closure must still be there
+    });
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+    platform.step_frame(0.016f);
+    EXPECT_EQ(first_runs, 1);
+    EXPECT_EQ(added_runs, 64);
+    platform.step_frame(0.016f);
+    EXPECT_EQ(first_runs, 2);
+    EXPECT_EQ(added_runs, 128);
+}
+
 TEST_F(FrameLoop, UiScaleFollowsTheWindowAndItsPixelDensity) {
     EXPECT_FLOAT_EQ(platform.ui_scale(), 1.0f);
     auto& headless = static_cast<HeadlessBackend&>(platform.backend());
