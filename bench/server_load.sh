@@ -117,7 +117,7 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     "$server" migrate --database "$db" --seed-demo-packs >/dev/null
     "$server" pack add --database "$db" --slug big-pack --title Big --free --zip "$work/big.zip" >/dev/null
     "$server" serve --listen 127.0.0.1:0 --plain-http --database "$db" \
-        --auth-rate-per-minute 1000000000 --access-log "$work/access-$engine.log" "$@" >"$log" 2>&1 &
+        --auth-rate-per-minute 1000000000 --save-rate-per-minute 1000000000 --access-log "$work/access-$engine.log" "$@" >"$log" 2>&1 &
     pids+=($!)
     local port
     port=$(wait_listening "$log")

@@ -34,6 +34,11 @@ void Main::_ql_setup() {
         // An answer on its way is only seen by polling for it.
         if (ql_http->busy()) platform_.request_frame_within(0.0);
     });
+    // A token still on its way from the vault decides when it comes.
+    if (!ql_token_loading) _ql_start_account_requests();
+}
+
+void Main::_ql_start_account_requests() {
     if (!ql_token.empty()) {
         platform_.call_deferred([this] { _ql_sync_library(); });
     } else {

@@ -27,7 +27,7 @@
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
-#include "platform/vault/credential_vault.hpp"
+#include "platform/vault/vault_thread.hpp"
 #include "ui/game_sounds.hpp"
 
 namespace marbleton {
@@ -387,9 +387,21 @@ class Main {
     std::string ql_email;
     std::string ql_display_name;
     std::string ql_device_id;
-    // The token's keeper, made on first use (it asks the session bus for a Secret Service).
-    std::unique_ptr<mb::CredentialVault> ql_vault;
-    mb::CredentialVault& _ql_vault();
+    // The token's keeper, made on first use; its calls run on a thread of their own and
+    // answer through a poller of the frame loop.
+    std::unique_ptr<mb::VaultThread> ql_vault;
+    mb::VaultThread& _ql_vault();
+    // Where the vault's sealed file finds the machine id; empty: the system's.
+    std::filesystem::path ql_vault_machine_id_file;
+    // The token is being read from the vault at start; the start-up request waits for it.
+    bool ql_token_loading = false;
+    // Counts the account's saves: an answer of the vault asked for before the latest save
+    // (a sign-in or sign-out since) no longer decides the token.
+    std::uint64_t ql_account_saves = 0;
+    // The token of a file from before the vault, kept in that file until the vault holds it.
+    std::string ql_token_left_in_file;
+    void _ql_start_account_requests();
+    void _write_ql_account_file();
 
     void _load_ql_account();
     void _save_ql_account();

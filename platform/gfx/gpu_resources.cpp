@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/io/image_scale.hpp"
+
 namespace mb {
 
 namespace {
@@ -140,13 +142,32 @@ GLuint GpuResources::texture(const Texture* texture, bool mipmaps) {
     } else if (gpu->revision != texture->revision()) {
         upload_image(*gpu, *texture);
     }
-    if (mipmaps && !gpu->mipmapped) {
-        glBindTexture(GL_TEXTURE_2D, gpu->name.get());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        set_linear_filtering(true);
-        gpu->mipmapped = true;
-    }
+    if (mipmaps && !gpu->mipmapped) upload_smaller_levels(*gpu, *texture);
     return gpu->name.get();
+}
+
+// Level by level from the CPU, never glGenerateMipmap: Mesa's llvmpipe compiles code for its
+// first call in a process that its shader cache does not keep (over 100 ms on one frame).
+// Pictures come with their levels made by the decoding workers; the few others (small ones
+// the game makes) have theirs made here.
+void GpuResources::upload_smaller_levels(GpuTexture& gpu, const Texture& texture) const {
+    std::vector<Image> made;
+    const std::vector<Image>* levels = &texture.smaller_levels();
+    if (levels->empty() || gpu.size != glm::ivec2(texture.width(), texture.height())) {
+        made = mip_chain(gpu.size == glm::ivec2(1) ? Image{} : texture.image());
+        levels = &made;
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint level = 0;
+    for (const Image& image : *levels) {
+        ++level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    set_linear_filtering(level > 0);
+    gpu.mipmapped = true;
 }
 
 // An empty picture becomes one transparent pixel: it shows nothing.
@@ -168,6 +189,7 @@ void GpuResources::upload_image(GpuTexture& gpu, const Texture& texture) const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     set_linear_filtering(false);
     gpu.size = size;
     gpu.revision = texture.revision();

@@ -78,6 +78,7 @@ class GpuResources {
     std::shared_ptr<GpuMesh> upload_mesh(const Mesh& mesh, std::size_t hash) const;
     std::shared_ptr<GpuMesh> find_shared(const Mesh& mesh, std::size_t hash);
     void upload_image(GpuTexture& gpu, const Texture& texture) const;
+    void upload_smaller_levels(GpuTexture& gpu, const Texture& texture) const;
 
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     GlName white_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/accounts/account_service.hpp"
+#include "server/http/database_probe.hpp"
 #include "server/http/rate_limiter.hpp"
 #include "server/packs/pack_service.hpp"
 #include "server/saves/save_service.hpp"
@@ -45,9 +46,11 @@ struct ApiConfig {
     std::size_t save_body_bytes = 256 * 1024;
     std::size_t other_body_bytes = 1024;  // routes that read no body
     int max_json_depth = 32;
+    // Registrations per address and window; sign-ins have their own throttle (accounts).
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
     AccountPolicy accounts;
+    SavePolicy saves;
 };
 
 // The routes of the service. Holds no state of its own between requests: everything lives
@@ -71,6 +74,7 @@ class Api {
     ApiResponse health(const ApiRequest&, std::int64_t now);
     ApiResponse register_account(const ApiRequest&, std::int64_t now);
     ApiResponse login(const ApiRequest&, std::int64_t now);
+    ApiResponse change_password(const ApiRequest&, std::int64_t now);
     ApiResponse logout(const ApiRequest&, std::int64_t now);
     ApiResponse library(const ApiRequest&, std::int64_t now);
     ApiResponse catalogue(const ApiRequest&, std::int64_t now);
@@ -78,7 +82,7 @@ class Api {
     ApiResponse get_save(const ApiRequest&, std::int64_t now);
     ApiResponse post_save(const ApiRequest&, std::int64_t now);
     ApiResponse dispatch(const ApiRequest& request, std::int64_t now);
-    nlohmann::json auth_body(const ApiRequest& request, const char* action, std::int64_t now);
+    nlohmann::json auth_body(const ApiRequest& request) const;
 
     Store& store_;
     ApiConfig config_;
@@ -86,6 +90,7 @@ class Api {
     PackService packs_;
     SaveService saves_;
     RateLimiter limiter_;
+    DatabaseProbe probe_;
     std::vector<Route> routes_;
 };
 

@@ -147,8 +147,7 @@ class Connection {
         const bool keep_alive = parser.get().keep_alive();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
-        ApiResponse answer = refusal(404);
-        if (route) answer = co_await handle(*request);
+        ApiResponse answer = co_await handle(*request, route.has_value());
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -172,11 +171,13 @@ class Connection {
     }
 
     // On the workers: a handler may wait for the database or the password hasher.
-    asio::awaitable<ApiResponse> handle(const ApiRequest& request) {
-        Api& api = context_.api;
+    asio::awaitable<ApiResponse> handle(const ApiRequest& request, bool api_route) {
+        const Dispatcher& dispatcher = context_.dispatcher;
         co_return co_await asio::co_spawn(
             context_.workers,
-            [&api, &request]() -> asio::awaitable<ApiResponse> { co_return api.handle(request); },
+            [&dispatcher, &request, api_route]() -> asio::awaitable<ApiResponse> {
+                co_return dispatcher.answer(request, api_route);
+            },
             asio::use_awaitable);
     }
 

@@ -53,6 +53,23 @@ TEST_F(FrameLoop, RunsInputFrameAnimationDeferredAndRemovalInThatOrder) {
     EXPECT_TRUE(platform.scene().root->children().empty());
 }
 
+TEST_F(FrameLoop, APollerMayAddPollersWhileItRuns) {
+    // Enough additions to move a growing container's storage under the running poller.
+    int added = 0;
+    platform.add_poller([&] {
+        log.push_back("first");
+        for (; added < 40; ++added) platform.add_poller([&] { log.push_back("added"); });
+        log.push_back("first, after adding");
+    });
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+
+    platform.step_frame(1.0f / 60.0f);
+    EXPECT_EQ(log.size(), 42u);
+    EXPECT_EQ(log[1], "first, after adding");
+    platform.step_frame(1.0f / 60.0f);
+    EXPECT_EQ(log.size(), 42u + 42u);
+}
+
 TEST_F(FrameLoop, ControlsTakeTheirPressesAndTheRestReachesTheGame) {
     auto button = std::make_shared<Button>("Take");
     button->set_anchors(0.0f, 0.0f, 1.0f, 0.5f);

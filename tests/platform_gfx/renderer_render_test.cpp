@@ -261,6 +261,53 @@ TEST_F(RendererRender, SurfacesAtTheCentre) {
     }
 }
 
+// Scene textures are minified through mipmaps, and those a picture came with (made by the
+// decoding workers) are the ones used: here they are red under a white picture. A picture
+// without any has its levels made from its pixels.
+TEST_F(RendererRender, MipmapsArePicturesOwnLevelsOrMadeFromItsPixels) {
+    const auto white_picture = [] {
+        Image image(64, 64);
+        std::fill(image.rgba.begin(), image.rgba.end(), std::uint8_t{255});
+        return image;
+    };
+    std::vector<Image> red_levels;
+    for (int side = 32; side >= 1; side /= 2) {
+        Image level(side, side);
+        for (std::size_t i = 0; i < level.rgba.size(); i += 4) {
+            level.rgba[i] = level.rgba[i + 3] = 255;
+        }
+        red_levels.push_back(std::move(level));
+    }
+    const struct {
+        const char* name;
+        TexturePtr texture;
+        float z;
+        glm::vec3 expected;
+    } cases[] = {
+        {"the picture's own levels, far",
+         std::make_shared<Texture>(white_picture(), red_levels),
+         -60.0f,
+         {1.0f, 0.0f, 0.0f}},
+        {"the picture itself, near",
+         std::make_shared<Texture>(white_picture(), red_levels),
+         4.0f,
+         {1.0f, 1.0f, 1.0f}},
+        {"levels made from the pixels, far",
+         std::make_shared<Texture>(white_picture()),
+         -60.0f,
+         {1.0f, 1.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene{};
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera();
+        add_quad(scene, {.unshaded = true, .texture = c.texture}, c.z);
+        EXPECT_TRUE(color_near(render(), kCentre, c.expected, 0.06f));
+    }
+}
+
 TEST_F(RendererRender, BackgroundIsAVerticalGradientAndDrawnWithoutCamera) {
     scene.background_top = {1.0f, 0.0f, 0.0f, 1.0f};
     scene.background_bottom = {0.0f, 0.0f, 1.0f, 1.0f};

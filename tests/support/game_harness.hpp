@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/platform.hpp"
 #include "platform/base/touch_gestures.hpp"
@@ -37,6 +38,8 @@ struct HarnessOptions {
         resource_dir;  // the app's resource folder; an empty temp folder when empty
     // The Quillory service the game talks to; empty keeps it offline (no request can start).
     std::string ql_api_base;
+    // Where the vault looks for the machine id; empty: the system's.
+    std::filesystem::path machine_id_file;
 };
 
 class GameHarness {
@@ -54,6 +57,9 @@ class GameHarness {
     const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
     void start();
+    // When set, every frame's wall time in ms (with the GPU's work finished when rendering)
+    // is appended here, for benchmarks.
+    std::vector<double>* frame_times = nullptr;
     // One frame of dt seconds; the clock moves by the same time.
     std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
     void advance_ms(std::uint64_t ms);
@@ -115,6 +121,7 @@ class GameHarness {
     std::filesystem::path user_dir_;
     std::filesystem::path resource_dir_;
     glm::ivec2 size_;
+    bool render_ = false;
     mb::ManualClock* clock_ = nullptr;
     RecordingAudio* audio_ = nullptr;
     RecordingHaptics* haptics_ = nullptr;
