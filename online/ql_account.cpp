@@ -28,9 +28,6 @@ mb::VaultThread& Main::_ql_vault() {
         options.machine_id_file = ql_vault_machine_id_file;
         options.budget = kVaultBudget;
         ql_vault = std::make_unique<mb::VaultThread>(std::move(options));
-        platform_.add_poller([this] {
-            if (ql_vault) ql_vault->poll();
-        });
     }
     return *ql_vault;
 }

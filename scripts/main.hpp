@@ -249,7 +249,8 @@ class Main {
     bool sound_silenced = false;      // what the output was last told: the window is hidden
     std::uint64_t sounds_wanted = 0;  // a press whose action makes a sound of its own never clicks
     int cascade_note = 0;             // cascade placements since the snap that set them off
-    void _open_feedback_devices();
+    bool feedback_devices_opened = false;
+    void _connect_button_clicks();
     void _play_sound(GameSound sound, float pitch = 1.0f, float gain = 1.0f, float delay = 0.0f);
     void _pulse(float strength, std::uint32_t milliseconds);
     void _feedback_snap(bool cascade_build);
@@ -258,7 +259,9 @@ class Main {
     void _feedback_level_complete(int stars);
     void _feedback_reveal();
     void _on_any_button_pressed();
-    void _update_sound_visibility();  // every frame
+    // Every frame: the devices open once the first frame is on screen (so that frame never
+    // shares the machine with them), and fall silent while the window is hidden.
+    void _update_feedback_devices();
     void _load_settings();
     void _save_settings();
     void _set_sound_volume(int percent);

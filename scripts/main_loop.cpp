@@ -14,6 +14,7 @@ void Main::on_start() {
     _load_settings();
     _build_world();
     _build_ui();
+    _connect_button_clicks();
     _ql_setup();  // queues its first request ahead of the deferred start-up work
     platform_.call_deferred([this] { _finish_startup(); });
 }
@@ -21,12 +22,11 @@ void Main::on_start() {
 void Main::_finish_startup() {
     _scan_background_images();
     _start_level(current_level);
-    _open_feedback_devices();  // off the main thread, once the first frame is on its way
 }
 
 void Main::on_frame(float delta) {
     _update_message_timer(delta);
-    _update_sound_visibility();
+    _update_feedback_devices();
     _update_ghost_pulse(delta);
     if (showroom_mode) _update_showroom_camera();
     _update_hud_visibility();

@@ -13,6 +13,9 @@ namespace {
 constexpr float kRowFontSize = 17.0f;
 constexpr float kRowHeight = 48.0f;
 constexpr float kChoiceWidth = 120.0f;
+// Vibration turned on gives a taste of it.
+constexpr float kTastePulseStrength = 0.5f;
+constexpr std::uint32_t kTastePulseMs = 60;
 
 std::shared_ptr<mb::HBox> add_setting_row(Main& game, const std::string& label_text,
                                           glm::vec4 color) {
@@ -100,7 +103,7 @@ void Main::_set_haptics_enabled(bool enabled) {
     _save_settings();
     _show_settings_menu();
     _show_message(enabled ? "Vibration: On" : "Vibration: Off", 1.2f);
-    if (enabled) _pulse(0.5f, 60);  // a taste of it
+    if (enabled) _pulse(kTastePulseStrength, kTastePulseMs);
 }
 
 }  // namespace marbleton

@@ -39,9 +39,7 @@ float combo_pitch(int combo) {
 
 }  // namespace
 
-void Main::_open_feedback_devices() {
-    platform_.audio().load(make_game_sounds);
-    platform_.haptics().prepare();
+void Main::_connect_button_clicks() {
     platform_.ui().on_button_pressed = [this](const mb::Button&) { _on_any_button_pressed(); };
 }
 
@@ -105,7 +103,12 @@ void Main::_on_any_button_pressed() {
     });
 }
 
-void Main::_update_sound_visibility() {
+void Main::_update_feedback_devices() {
+    if (!feedback_devices_opened && platform_.frame_count() > 0) {
+        feedback_devices_opened = true;
+        platform_.audio().load(make_game_sounds);  // both open off the main thread
+        platform_.haptics().prepare();
+    }
     const bool hidden = !platform_.backend().visible();
     if (hidden == sound_silenced) return;
     sound_silenced = hidden;

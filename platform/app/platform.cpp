@@ -116,7 +116,9 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     wait_allowance_ = 0.0;
     requested_within_ = -1.0;
     deliver_input();
-    for (auto& poll : pollers_) poll();
+    // A poller may add another (a service made on first use): indices, and a deque that keeps
+    // the running one in place, let it; the new one runs from this frame on.
+    for (std::size_t i = 0; i < pollers_.size(); ++i) pollers_[i]();
     if (hooks_.frame) hooks_.frame(delta);
     tweens_.advance(delta);
     deferred_.run();

@@ -6,6 +6,7 @@
 //   game frame -> animations -> deferred calls -> removals -> render.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,7 +112,7 @@ class Platform {
     Tweens tweens_;
     DrawList draw_list_;
     GameHooks hooks_;
-    std::vector<std::function<void()>> pollers_;
+    std::deque<std::function<void()>> pollers_;
     std::vector<InputEvent> injected_;
     std::vector<InputEvent> events_;
     std::uint64_t frames_ = 0;

@@ -5,8 +5,8 @@
 //
 // load() opens the device off the main thread, at the device's own rate (so clips are made
 // for it and never resampled but for their pitch), then makes the clips there too. The main
-// thread only posts requests. A missing device (no sound server, SDL_AUDIODRIVER=dummy aside)
-// leaves the output silent for good.
+// thread only posts requests. With no device to be had (no sound server, no driver) the output
+// stays silent for good.
 
 #include <SDL2/SDL_audio.h>
 

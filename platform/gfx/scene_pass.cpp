@@ -22,6 +22,7 @@ constexpr std::size_t kColorFloats = 4;
 constexpr std::size_t kNormalFloats = 9;
 constexpr std::size_t kInstanceFloats = kModelFloats + kColorFloats + kNormalFloats;
 constexpr auto kInstanceStride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+constexpr std::size_t kUploadAheadBytesPerFrame = std::size_t{2} << 20;
 
 // Roughness 0 gives a small, strong highlight; roughness 1 next to none.
 float shininess_for(float roughness) {
@@ -96,6 +97,7 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     Frame frame{camera->projection_matrix(aspect) * view, camera->global_position()};
 
     collect_scene(scene, view, fallback_material_, collected_);
+    upload_hidden_textures(gpu);
     instance_data_.clear();
     plan(collected_.opaque, false, gpu);
     plan(collected_.blended, true, gpu);
@@ -132,6 +134,15 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glBindVertexArray(0);
     result.objects = static_cast<int>(collected_.opaque.size() + collected_.blended.size());
     return result;
+}
+
+// A slice a frame for each: a 4000 x 3000 picture with its mipmaps takes about 30 frames, a
+// half-second of play, at a few milliseconds of the main thread each.
+void ScenePass::upload_hidden_textures(GpuResources& gpu) {
+    uploads_pending_ = false;
+    for (const Texture* texture : collected_.hidden_textures) {
+        if (!gpu.upload_ahead(*texture, kUploadAheadBytesPerFrame)) uploads_pending_ = true;
+    }
 }
 
 // Depth-tested at the far plane (cleared depth passes LEQUAL), not written.

@@ -34,6 +34,8 @@ class ScenePass {
     ScenePassResult draw(const Scene& scene, glm::ivec2 size, GpuResources& gpu);
 
     int cached_programs() const;
+    // Hidden pictures still being uploaded a slice a frame (see GpuResources::upload_ahead).
+    bool uploads_pending() const { return uploads_pending_; }
 
   private:
     struct Frame;
@@ -44,6 +46,7 @@ class ScenePass {
         GLint opaque, shininess, specular, double_sided, edge_shade;
     };
     void draw_background(const Scene& scene);
+    void upload_hidden_textures(GpuResources& gpu);
     void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);
     void upload_instances();
     void set_lighting(const Frame& frame) const;
@@ -64,6 +67,7 @@ class ScenePass {
     GlName instance_buffer_{GlKind::buffer};
     Material fallback_material_;
     bool flat_floor_ = false;
+    bool uploads_pending_ = false;
 
     // Per-frame storage, kept to reuse its memory.
     CollectedScene collected_;

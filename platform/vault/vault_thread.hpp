@@ -5,7 +5,8 @@
 // for is what the vault holds in the end; each answer comes back through poll(), on the thread
 // that calls it (the frame loop's). The vault itself, whose making asks the bus, is made on the
 // thread too. Requests made before the object goes away are still carried out (a token stored
-// just before quitting is kept); their answers are dropped.
+// just before quitting is kept); their answers are dropped. In the browser, whose vault answers
+// at once, the calls run when made and only their answers wait for poll().
 
 #include <functional>
 #include <memory>

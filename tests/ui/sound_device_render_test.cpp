@@ -1,5 +1,5 @@
 // The game with SDL's own audio output and haptics behind a real window (the offscreen video
-// driver, SDL_AUDIODRIVER=dummy): the device opens once the game has started, a snap reaches
+// driver, SDL_AUDIODRIVER=dummy): the device opens after the first frame, a snap reaches
 // the mixer, and the game closes with the device open.
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ TEST(SoundDevice, TheGamePlaysThroughSdlsAudioAndClosesWithItOpen) {
     h.platform().set_audio(std::move(audio));
     h.platform().set_haptics(std::make_unique<mb::SdlHaptics>());
     h.start();
+    h.step_frame();  // the devices open once the first frame is on screen
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (device.state() == mb::SdlAudio::State::opening &&
            std::chrono::steady_clock::now() < deadline) {

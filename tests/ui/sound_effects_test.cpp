@@ -53,8 +53,11 @@ void expect_rising(const std::vector<float>& values) {
     for (std::size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]) << i;
 }
 
-TEST(SoundEffects, TheDevicesOpenOnceTheGameHasStarted) {
-    GameHarness h;
+TEST(SoundEffects, TheDevicesOpenOnceTheFirstFrameIsOnScreen) {
+    GameHarness h;  // the first frame has run
+    EXPECT_FALSE(h.audio().loaded);
+    EXPECT_FALSE(h.haptics().prepared);
+    h.step_frame();
     EXPECT_TRUE(h.audio().loaded);
     EXPECT_TRUE(h.haptics().prepared);
 }

@@ -17,11 +17,9 @@ using testing::TempFolder;
 
 const char* const kMinus = "\u2212";
 
-// A tall window shows every row of the screen without scrolling.
 HarnessOptions in_folder(const TempFolder& folder) {
     HarnessOptions options;
     options.user_dir = folder.path();
-    options.size = {540, 1400};
     return options;
 }
 

@@ -120,14 +120,18 @@ TEST_P(ServiceTest, WhereIWasComesFromTheSaveWithTheMostProgress) {
         const std::string device_b = signed_in.json["token"];
         ASSERT_EQ(client().post("/save", upload(c.first), device_a).status, 200) << c.name;
         ASSERT_EQ(client().post("/save", upload(c.second), device_b).status, 200) << c.name;
+        const json& leader = c.second_leads ? c.second : c.first;
+        const auto expect_where_leader_was = [&](const json& save, const char* when) {
+            for (const char* name : {"current_level", "level", "difficulty", "showroom_environment",
+                                     "active_pack_ids"})
+                EXPECT_EQ(save[name], leader[name]) << c.name << ", " << when << ": " << name;
+        };
         // "Load Save" on device B, which then uploads what it loaded.
         const json loaded = client().get("/save?app_slug=marbleton", device_b).json["save"];
+        expect_where_leader_was(loaded, "loaded");
         ASSERT_EQ(client().post("/save", upload(loaded), device_b).status, 200) << c.name;
         const json after = client().get("/save?app_slug=marbleton", device_a).json["save"];
-        const json& leader = c.second_leads ? c.second : c.first;
-        for (const char* name :
-             {"current_level", "level", "difficulty", "showroom_environment", "active_pack_ids"})
-            EXPECT_EQ(after[name], leader[name]) << c.name << ": " << name;
+        expect_where_leader_was(after, "after the loaded state's upload");
         EXPECT_EQ(after["highest_level"], std::max(c.first["highest_level"].get<int>(),
                                                    c.second["highest_level"].get<int>()))
             << c.name;

@@ -1,6 +1,5 @@
-// The browser's form of the vault thread: the page has no threads (and its vault answers at
-// once, see credential_vault_web.cpp), so each request is carried out when it is made, on the
-// main thread; its answer still waits for poll(), as the worker's do.
+// The browser's form: its vault answers at once from the page's copy (credential_vault_web.cpp),
+// so each call runs when it is made, and its answer still waits for poll() as on the desktop.
 
 #include <deque>
 
