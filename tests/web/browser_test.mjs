@@ -225,6 +225,9 @@ async function main() {
 
     // Sign-in against the local service, kept across a reload by the web vault.
     await tapControl(page, 'Sign In');
+    s = await waitForState(page, '!s.text_focus && !s.keyboardFocused', 'the keyboard closed');
+    check(await page.evaluate(() => document.activeElement.id === 'canvas'),
+          'the keyboard element gives the focus back when the field loses it');
     s = await waitForState(page, 's.signed_in && !s.busy', 'the sign-in');
     check(s.signed_in && s.email === EMAIL, 'signed in against the local service');
     await page.evaluate(() => window.Module.marbletonVault.settled());
