@@ -71,7 +71,10 @@ class Connection {
                 co_await stream_.async_handshake(asio::ssl::stream_base::server, kTuple);
             if (error) co_return;
         }
-        while (co_await next_request_arrives() && co_await answer_one()) {
+        // (No co_await inside && or ?:, here or below: GCC 12 gets those wrong.)
+        for (;;) {
+            if (!co_await next_request_arrives()) break;
+            if (!co_await answer_one()) break;
         }
     }
 
@@ -192,7 +195,6 @@ class Connection {
         http::response_header<> head = answer_head(answer, extra);
         head.version(exchange.version);
         const int status = static_cast<int>(head.result_int());
-        // (No co_await inside ?: here: GCC 12 destroys such temporaries twice.)
         bool written = false;
         if (answer.shared_body)
             written =
