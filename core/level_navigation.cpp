@@ -9,12 +9,21 @@
 namespace marbleton {
 namespace {
 
-// A stored entry as a level number: decimal text, cut toward zero; 0 for anything else.
-int level_number_of(const std::string& entry) {
-    char* end = nullptr;
-    const double value = std::strtod(entry.c_str(), &end);
-    if (end == entry.c_str() || !std::isfinite(value)) return 0;
-    if (value >= 2147483647.0 || value <= -2147483648.0) return 0;
+// A stored entry as a level number: a number or decimal text, cut toward zero; 0 for anything
+// else.
+int level_number_of(const mb::Json& entry) {
+    double value = 0.0;
+    if (entry.is_number()) {
+        value = entry.get<double>();
+    } else if (entry.is_string()) {
+        const std::string& text = entry.get_ref<const std::string&>();
+        char* end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str()) return 0;
+    } else {
+        return 0;
+    }
+    if (!std::isfinite(value) || value >= 2147483647.0 || value <= -2147483648.0) return 0;
     return static_cast<int>(std::trunc(value));
 }
 
@@ -26,7 +35,7 @@ std::string Main::_completed_key(int level_num) {
 
 bool Main::_is_level_completed(int level_num) const {
     return std::any_of(completed_level_ids.begin(), completed_level_ids.end(),
-                       [level_num](const std::string& entry) {
+                       [level_num](const mb::Json& entry) {
                            const int n = level_number_of(entry);
                            return n != 0 && n == level_num;
                        });

@@ -29,7 +29,10 @@ void Main::_ql_setup() {
     ql_http = std::make_unique<mb::HttpClient>();
     if (!ql_extra_ca_file.empty()) ql_http->add_trusted_authorities(ql_extra_ca_file);
     platform_.add_poller([this] {
-        if (ql_http) ql_http->poll();
+        if (!ql_http) return;
+        ql_http->poll();
+        // An answer on its way is only seen by polling for it.
+        if (ql_http->busy()) platform_.request_frame_within(0.0);
     });
     if (!ql_token.empty()) {
         platform_.call_deferred([this] { _ql_sync_library(); });

@@ -2,30 +2,24 @@
 // excerpt, the route mode; and the one lasting switch to query routes with its health check.
 
 #include "online/ql_text.hpp"
+#include "platform/io/json_locate.hpp"
 #include "platform/ui/utf8.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
 namespace {
 
-constexpr const char* kTokenMask = "[hidden]";
+constexpr const char* kTokenMask = "\"[hidden]\"";
 
-// Replaces the value of every "token" member, at any depth; true when one was found.
-bool mask_tokens(mb::Json& value) {
-    bool masked = false;
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items()) {
-            if (key == "token") {
-                member = kTokenMask;
-                masked = true;
-            } else {
-                masked |= mask_tokens(member);
-            }
-        }
-    } else if (value.is_array()) {
-        for (mb::Json& element : value) masked |= mask_tokens(element);
+// The value of every "token" member, at any depth, masked in place: the rest of the answer
+// reads as it came.
+std::string mask_tokens(std::string_view text) {
+    std::string out(text);
+    const std::vector<mb::TextSpan> spans = mb::json_string_members(text, "token");
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+        out.replace(it->begin, it->end - it->begin, kTokenMask);
     }
-    return masked;
+    return out;
 }
 
 }  // namespace
@@ -58,14 +52,8 @@ std::string Main::_ql_result_to_text(const mb::HttpResponse& response) {
 }
 
 std::string Main::_ql_excerpt(std::string_view text, std::size_t max_chars) {
-    std::string masked_text;
-    if (std::optional<mb::Json> parsed = mb::parse_json(text)) {
-        if (mask_tokens(*parsed)) {
-            masked_text = mb::to_compact_text(*parsed);
-            text = masked_text;
-        }
-    }
-    text = ql_trim(text);
+    const std::string masked = mask_tokens(text);
+    text = ql_trim(masked);
     std::string out;
     std::size_t pos = 0;
     for (std::size_t count = 0; pos < text.size() && count < max_chars; ++count) {

@@ -52,16 +52,17 @@ void Main::_ql_apply_cloud_save(const Json& answer) {
     if (const Json* list = member("discovered_image_paths"))
         discovered_image_paths = _saved_list(list);
     if (const Json* list = member("saved_gallery_paths")) saved_gallery_paths = _saved_list(list);
-    if (const Json* list = member("completed_level_ids"))
-        completed_level_ids = normalized_level_ids(list);
+    // Taken as received: the level flow reads numbers and numeric texts alike.
+    if (const Json* list = member("completed_level_ids")) completed_level_ids = _saved_list(list);
     if (const Json* list = member("completed_models")) completed_models = _saved_list(list);
     if (const Json* value = member("difficulty")) difficulty = difficulty_from(value);
     if (const Json* value = member("showroom_environment")) {
         showroom_environment = showroom_environment_from(value);
     }
-    // Idle and signed in while the answer is handled: this save uploads the loaded state at once.
-    _save_progress();
+    // The scan applies the loaded active list before the save: idle and signed in while the
+    // answer is handled, that save uploads the loaded state, its packs included, at once.
     _scan_background_images();
+    _save_progress();
     _start_level(current_level);
     _show_message("Cloud save loaded.", 1.6f);
 }

@@ -44,6 +44,8 @@ void Main::_update_pictures() {
     _update_gallery();
     _update_level_picture();
     _update_image_preview();
+    // A decode finishing on a worker changes nothing a frame can see until a frame takes it.
+    if (picture_cache.decodes_under_way() > 0) platform_.request_frame_within(0.0);
 }
 
 namespace {

@@ -62,8 +62,8 @@ std::string showroom_environment_from(const Json* value) {
     return is_showroom_environment(text) ? text : "shelf";
 }
 
-std::vector<std::string> normalized_level_ids(const Json* list) {
-    std::vector<std::string> ids;
+SavedList normalized_level_ids(const Json* list) {
+    SavedList ids;
     if (!list || !list->is_array()) return ids;
     for (const Json& item : *list) {
         const std::string id = std::to_string(mb::json_as_int(item, 0, TextNumbers::accept));

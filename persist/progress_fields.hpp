@@ -28,6 +28,6 @@ std::string difficulty_from(const mb::Json* value);
 std::string showroom_environment_from(const mb::Json* value);
 
 // Level numbers as decimal texts: "3", 3 and "03" are all "3"; zero and repeats are dropped.
-std::vector<std::string> normalized_level_ids(const mb::Json* list);
+std::vector<mb::Json> normalized_level_ids(const mb::Json* list);
 
 }  // namespace marbleton

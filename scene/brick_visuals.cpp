@@ -119,6 +119,10 @@ void Main::_pulse_ghost(const BrickVisual& visual) {
 }
 
 void Main::_update_ghost_pulse(float delta) {
+    // Under an open menu or the preview the ghosts hold still: seen through the menu their
+    // pulse changes a pixel by a level or two, and would redraw the whole screen every frame.
+    const auto shown = [](const mb::Control* c) { return c && c->is_visible_in_tree(); };
+    if (shown(content_menu_panel) || shown(image_preview_panel)) return;
     ghost_pulse_time += delta;
     const float pulse = pulse_alpha(ghost_pulse_time);
     const GhostRef next = _next_unplaced_ghost();

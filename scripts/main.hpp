@@ -141,7 +141,7 @@ class Main {
     // ---- progress (core/level_flow.cpp; saved by persist/) -------------------------------
     int current_level = 1;
     int highest_level = 1;
-    std::vector<std::string> completed_level_ids;
+    SavedList completed_level_ids;  // entries compared as whole numbers
     SavedList completed_models;
 
     // ---- level state and step flow (core/level_flow.cpp, core/level_navigation.cpp) ------
@@ -305,6 +305,7 @@ class Main {
     // A picture the cache does not hold yet (a large one decodes for a good part of a
     // second) is decoded by its workers while the preview shows a placeholder.
     mb::PictureTicketPtr image_preview_ticket;
+    std::string image_preview_coming_name;  // the file name of the picture on its way
     void _build_image_preview_panel();
     void _show_image_preview(const std::string& path);
     void _update_image_preview();

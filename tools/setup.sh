@@ -12,8 +12,11 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
   openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
-  clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file python3)
+  clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
+  desktop-file-utils appstream dpkg-dev file python3
+  emscripten binaryen node-acorn nodejs fonttools brotli chromium)
+# Debian's npm for the browser tests, unless the installed node brings its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 install_missing() {
   local missing=()
@@ -27,16 +30,20 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# build PRESET [TARGET...]: without targets, everything the preset configures.
 build() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
 }
 
 mode="${1:-play}"
 install_missing
 case "$mode" in
   play)
-    build release
+    # Only what runs: the game and the service it talks to.
+    build release marbleton quillory-server
     # The local service the build points at (QL_API_BASE), for as long as the game runs.
     QUILLORY_SERVER=./build/release/server/quillory-server \
       bash server/scripts/local_service.sh build/local-service 47815 >build/local-service.log 2>&1 &
@@ -55,12 +62,17 @@ case "$mode" in
       echo "== tests: $preset build =="
       ctest --preset "$preset" -j "$(nproc)" || status=1
     done
+    echo "== portability: clang + libc++, 32-bit =="
+    bash tools/check_portability.sh || status=1
     echo "== fuzz targets =="
     FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash tools/run_fuzzers.sh || status=1
     exit $status
     ;;
+  web)
+    bash tools/build_web.sh
+    ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|test|web]" >&2
     exit 2
     ;;
 esac

@@ -229,7 +229,11 @@ void Main::_show_message(const std::string& text, float seconds) {
 void Main::_update_message_timer(float delta) {
     if (message_timer <= 0.0f) return;
     message_timer -= delta;
-    if (message_timer <= 0.0f && message_panel) message_panel->visible = false;
+    if (message_timer <= 0.0f && message_panel) {
+        message_panel->visible = false;
+    } else {
+        platform_.request_frame_within(message_timer);  // to hide the toast on time
+    }
 }
 
 }  // namespace marbleton

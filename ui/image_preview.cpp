@@ -49,26 +49,33 @@ void Main::_show_image_preview(const std::string& path) {
         return;
     }
     image_preview_ticket = std::move(ticket);
-    image_preview_texture->texture = nullptr;
-    if (image_preview_placeholder) image_preview_placeholder->visible = true;
-    if (image_preview_label) image_preview_label->text = picture_file_name(path);
-    image_preview_panel->visible = true;
+    image_preview_coming_name = picture_file_name(path);
+    // A hidden preview opens at once on a placeholder; a shown one keeps its picture and name
+    // until the new picture has arrived.
+    if (!image_preview_panel->visible) {
+        image_preview_texture->texture = nullptr;
+        if (image_preview_placeholder) image_preview_placeholder->visible = true;
+        if (image_preview_label) image_preview_label->text = image_preview_coming_name;
+        image_preview_panel->visible = true;
+    }
     _update_image_preview();  // at once when the cache has the picture
 }
 
-// The picture arrived: shown, or, when it did not decode, the preview closes as if it had
-// never opened.
+// The picture arrived: shown with its name; or, when it did not decode, the preview is as it
+// was before the request (closed again when the request opened it).
 void Main::_update_image_preview() {
     if (!image_preview_ticket || !image_preview_ticket->ready()) return;
     mb::TexturePtr texture = image_preview_ticket->texture();
     image_preview_ticket.reset();
-    if (image_preview_placeholder) image_preview_placeholder->visible = false;
+    const bool opened_for_it = image_preview_placeholder && image_preview_placeholder->visible;
     if (!texture) {
-        _close_image_preview();
+        if (opened_for_it) _close_image_preview();
         _show_message("Could not load gallery image.", 1.6f);
         return;
     }
+    if (image_preview_placeholder) image_preview_placeholder->visible = false;
     if (image_preview_texture) image_preview_texture->texture = std::move(texture);
+    if (image_preview_label) image_preview_label->text = image_preview_coming_name;
 }
 
 void Main::_close_image_preview() {

@@ -21,8 +21,17 @@ glm::vec2 OverlayRoot::content_minimum_size(mb::LayoutContext& /*ctx*/) {
     return glm::vec2(0.0f);
 }
 
+bool OverlayRoot::banded(const mb::Control& child) const {
+    return std::any_of(rules.begin(), rules.end(),
+                       [&](const BandRule& rule) { return rule.panel.lock().get() == &child; });
+}
+
 void OverlayRoot::layout_children(mb::LayoutContext& ctx) {
-    mb::Control::layout_children(ctx);
+    // A banded panel is placed once, by its rule: placed by its anchors first, its content
+    // would be laid out for a size it does not get.
+    for (const auto& child : children()) {
+        if (shown(child) && !banded(*child)) place(*child, anchored_rect(*child, ctx.scale), ctx);
+    }
     for (const BandRule& rule : rules) apply(rule, ctx);
 }
 

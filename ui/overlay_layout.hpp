@@ -35,6 +35,7 @@ class OverlayRoot : public mb::Control {
     void layout_children(mb::LayoutContext& ctx) override;
 
   private:
+    bool banded(const mb::Control& child) const;
     void apply(const BandRule& rule, mb::LayoutContext& ctx);
 };
 

@@ -25,6 +25,14 @@ class Backend {
     virtual float pixel_density() const { return 1.0f; }
     // Draws and shows a frame; with capture, also returns its pixels (backends that draw).
     virtual std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) = 0;
+    // The picture the window shows now, read back without drawing (backends that draw).
+    virtual std::optional<Image> capture_shown() { return std::nullopt; }
+    // True when the next frame must be drawn whatever its signature: the window system lost
+    // the picture (exposed, resized) or the renderer still has work for it (uploads spread
+    // over frames). Asking clears what the window system said.
+    virtual bool take_redraw_request() { return false; }
+    // How long a frame of the display lasts, for pacing frames that draw nothing.
+    virtual double frame_seconds() const { return 1.0 / 60.0; }
     virtual const RenderStats* render_stats() const { return nullptr; }
     // Text input events (and the on-screen keyboard where there is one) on or off; the
     // platform turns it on only while a text input has focus.
@@ -32,6 +40,8 @@ class Backend {
     // Where the focused text input is (drawable pixels), so that the on-screen keyboard and
     // the input method's window leave it in view.
     virtual void set_text_input_rect(const Rect& /*pixels*/) {}
+    // Whether the focused text input hides what is typed (told before its rect).
+    virtual void set_text_input_masked(bool /*masked*/) {}
     // Copied or cut text; pastes arrive with their text in the key event.
     virtual void set_clipboard_text(const std::string& /*text*/) {}
     // Borderless fullscreen on the window's display (the desktop's mode, no mode switch);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/app/cache_folder.hpp"
+#include "platform/app/frame_signature.hpp"
 #include "platform/app/sdl_backend.hpp"
 
 namespace mb {
@@ -15,6 +16,9 @@ namespace {
 constexpr float kMaxFrameDelta = 0.25f;
 // While nothing is shown the loop sleeps until an event, waking this often for the pollers.
 constexpr double kHiddenWakeSeconds = 0.1;
+// A still screen waits for events, the next requested frame, or at most this long: a source
+// of change that asks for no frame is then late by this much, never stuck.
+constexpr double kIdleWakeSeconds = 0.5;
 
 }  // namespace
 
@@ -25,6 +29,8 @@ Platform::Platform(std::unique_ptr<Backend> backend, std::unique_ptr<Clock> cloc
     ui_ = std::make_unique<UiTree>(&frees_, font_path);
     ui_->on_text_focus_changed = [this](bool focused) { backend_->set_text_input(focused); };
     ui_->on_text_focus_moved = [this](const Rect& pixels) {
+        const Control* focused = ui_->focused();
+        backend_->set_text_input_masked(focused != nullptr && focused->masks_text());
         backend_->set_text_input_rect(pixels);
     };
     ui_->on_copy = [this](const std::string& text) { backend_->set_clipboard_text(text); };
@@ -90,8 +96,21 @@ void Platform::deliver_input() {
     }
 }
 
+void Platform::request_frame_within(double seconds) {
+    seconds = std::max(0.0, seconds);
+    if (requested_within_ < 0.0 || seconds < requested_within_) requested_within_ = seconds;
+}
+
+double Platform::seconds_to_next_frame() const {
+    if (drawn_ || moving_) return 0.0;
+    if (next_frame_within_ < 0.0) return kIdleWakeSeconds;
+    return std::min(next_frame_within_, kIdleWakeSeconds);
+}
+
 std::optional<Image> Platform::step_frame(float delta, bool capture) {
-    delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+    delta = std::clamp(delta, 0.0f, kMaxFrameDelta + static_cast<float>(wait_allowance_));
+    wait_allowance_ = 0.0;
+    requested_within_ = -1.0;
     deliver_input();
     for (auto& poll : pollers_) poll();
     if (hooks_.frame) hooks_.frame(delta);
@@ -100,18 +119,51 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     frees_.run();
 
     ++frames_;
-    if (!backend_->visible()) return std::nullopt;  // minimised or hidden: nothing to draw
+    std::optional<Image> shown;
+    if (backend_->visible()) {
+        shown = draw_if_changed(capture);
+    } else {
+        drawn_ = false;  // minimised or hidden: nothing to draw, and all of it once shown again
+        shown_signature_.reset();
+    }
+    moving_ = tweens_.active_count() > 0 || !deferred_.empty() || !injected_.empty() ||
+              requested_within_ == 0.0;
+    next_frame_within_ = requested_within_;
+    return shown;
+}
+
+std::optional<Image> Platform::draw_if_changed(bool capture) {
     sync_viewport();
     draw_list_.clear();
     ui_->draw(draw_list_);
+    const std::uint64_t signature = frame_signature(scene_, draw_list_, backend_->viewport_size());
+    const bool redraw = backend_->take_redraw_request();
+    drawn_ = redraw || shown_signature_ != signature;
+    if (!drawn_) return capture ? backend_->capture_shown() : std::nullopt;
+    shown_signature_ = signature;
     return backend_->present(scene_, draw_list_, capture);
+}
+
+// A frame that drew was paced by its present; one that did not waits here, for an event, the
+// display's next frame while something moves, or the next frame asked for.
+void Platform::wait_for_next_frame(double since_last_frame) {
+    if (!backend_->visible()) {
+        backend_->wait_for_events(kHiddenWakeSeconds);
+        return;
+    }
+    if (drawn_) return;
+    double wait = seconds_to_next_frame();
+    if (wait <= 0.0) wait = backend_->frame_seconds() - since_last_frame;
+    if (wait <= 0.0) return;
+    wait_allowance_ = wait;
+    backend_->wait_for_events(wait);
 }
 
 int Platform::run() {
     double last = backend_->seconds_now();
     while (!quit_) {
-        if (!backend_->visible()) backend_->wait_for_events(kHiddenWakeSeconds);
-        double now = backend_->seconds_now();
+        wait_for_next_frame(backend_->seconds_now() - last);
+        const double now = backend_->seconds_now();
         step_frame(static_cast<float>(now - last));
         last = now;
     }

@@ -5,6 +5,7 @@
 //   input (controls first, then what they left to the game) -> pollers (network) ->
 //   game frame -> animations -> deferred calls -> removals -> render.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,13 +61,26 @@ class Platform {
     bool fullscreen() const { return backend_->fullscreen(); }
 
     void start(GameHooks hooks);
-    // Runs one frame of the loop; with capture, returns the rendered pixels (drawing backends).
-    // While the window is minimised or hidden the frame runs but draws nothing.
+    // Runs one frame of the loop; with capture, returns the pixels shown (drawing backends).
+    // While the window is minimised or hidden the frame runs but draws nothing. A frame whose
+    // picture would be the same as the one shown (same frame_signature) is not drawn either.
     std::optional<Image> step_frame(float delta, bool capture = false);
+    // Asks for a frame within this many seconds even if nothing visible changes before then:
+    // a timer that will change the screen (a toast's end), work that finishes elsewhere and is
+    // taken over by a frame (a decode, a network answer: 0, i.e. at the display's pace).
+    // Asked for anew by each frame; the earliest request counts.
+    void request_frame_within(double seconds);
+    // Whether the last frame drew anything.
+    bool last_frame_drawn() const { return drawn_; }
+    // Nothing to draw: the last frame changed nothing and nothing moves, so the loop waits
+    // for an event or the next requested frame.
+    bool nothing_to_draw() const { return !drawn_ && !moving_; }
+    // How long the loop may wait for an event before the next frame (0: at the display's pace).
+    double seconds_to_next_frame() const;
     // Queues an event for the next frame, as if the window system had sent it.
     void push_event(InputEvent event) { injected_.push_back(std::move(event)); }
-    // Runs frames until the window closes, waiting for events while nothing is shown; returns
-    // the process exit code.
+    // Runs frames until the window closes, waiting for events while nothing is shown or
+    // nothing changes (see nothing_to_draw); returns the process exit code.
     int run();
     std::uint64_t frame_count() const { return frames_; }
     bool quit_requested() const { return quit_; }
@@ -74,6 +88,8 @@ class Platform {
   private:
     void deliver_input();
     void sync_viewport();
+    std::optional<Image> draw_if_changed(bool capture);
+    void wait_for_next_frame(double since_last_frame);
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Clock> clock_;
     FileRoots roots_;
@@ -89,6 +105,12 @@ class Platform {
     std::vector<InputEvent> events_;
     std::uint64_t frames_ = 0;
     bool quit_ = false;
+    std::optional<std::uint64_t> shown_signature_;  // of the picture on screen
+    double requested_within_ = -1.0;                // by this frame; negative: none
+    double next_frame_within_ = -1.0;               // what the last frame asked for
+    bool drawn_ = false;
+    bool moving_ = true;           // tweens, deferred calls or a frame at the display's pace
+    double wait_allowance_ = 0.0;  // a planned wait the next frame's delta may cover
 };
 
 }  // namespace mb

@@ -82,12 +82,16 @@ MouseButton translate_button(Uint8 button) {
     }
 }
 
-FramePacing pacing_for(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
+// The display's refresh rate; 0 when unknown.
+int refresh_rate_of(SDL_Window* window) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
-    const int refresh =
-        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+FramePacing pacing_for(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const int refresh = refresh_rate_of(window);
     return choose_frame_pacing(
         driver_presents_to_display(driver != nullptr ? driver : ""),
         [](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }, refresh);
@@ -101,6 +105,7 @@ SdlBackend::SdlBackend(const GlWindowOptions& options, const RendererOptions& re
     // phones and tablets) is asked for only while a text input has focus.
     SDL_StopTextInput();
     if (options.vsync) pacing_ = pacing_for(window_.window());
+    if (const int hz = refresh_rate_of(window_.window()); hz > 0) frame_seconds_ = 1.0 / hz;
     last_frame_start_ = seconds_now();
 }
 
@@ -216,6 +221,10 @@ void SdlBackend::track_window(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
             visible_ = true;
+            redraw_requested_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw_requested_ = true;
             break;
         default:
             break;
@@ -245,6 +254,19 @@ void SdlBackend::keep_pace() {
         seconds_to_wait(last_frame_start_, seconds_now(), pacing_.min_frame_seconds);
     if (wait > 0.0) SDL_Delay(static_cast<Uint32>(std::lround(wait * 1000.0)));
     last_frame_start_ = seconds_now();
+}
+
+// The last frame stays in the back buffer of SDL's offscreen driver (a single-buffered
+// surface), which is what the render tests read.
+std::optional<Image> SdlBackend::capture_shown() {
+    if (!visible_) return std::nullopt;
+    return renderer_->capture();
+}
+
+bool SdlBackend::take_redraw_request() {
+    const bool requested = redraw_requested_ || renderer_->has_pending_work();
+    redraw_requested_ = false;
+    return requested;
 }
 
 const RenderStats* SdlBackend::render_stats() const {

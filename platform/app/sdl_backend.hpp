@@ -29,6 +29,9 @@ class SdlBackend final : public Backend {
     glm::ivec2 viewport_size() const override;
     float pixel_density() const override;
     std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) override;
+    std::optional<Image> capture_shown() override;
+    bool take_redraw_request() override;
+    double frame_seconds() const override { return frame_seconds_; }
     const RenderStats* render_stats() const override;
     void set_text_input(bool on) override;
     void set_text_input_rect(const Rect& pixels) override;
@@ -50,6 +53,8 @@ class SdlBackend final : public Backend {
     GlWindow window_;
     std::unique_ptr<Renderer> renderer_;
     FramePacing pacing_;
+    double frame_seconds_ = 1.0 / kDefaultRefreshHz;
+    bool redraw_requested_ = true;  // the window system lost or never had the picture
     double last_frame_start_ = 0.0;
     int presented_frames_ = 0;
     bool visible_ = true;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/image.hpp"
+#include "platform/base/object_serial.hpp"
 
 namespace mb {
 
@@ -23,6 +24,7 @@ class Texture {
         return image_;
     }
     unsigned revision() const { return revision_; }
+    std::uint64_t serial() const { return serial_; }
 
     // Owned by the renderer: its GPU copy, freed with the texture.
     mutable std::shared_ptr<void> gpu;
@@ -30,6 +32,7 @@ class Texture {
   private:
     Image image_;
     unsigned revision_ = 0;
+    std::uint64_t serial_ = next_object_serial();
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

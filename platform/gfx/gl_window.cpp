@@ -3,13 +3,16 @@
 #include "platform/gfx/gl_window.hpp"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace mb {
 
@@ -18,6 +21,8 @@ namespace {
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("GL window: ") + what + ": " + SDL_GetError());
 }
+
+#if defined(__GLIBC__)
 
 std::set<std::string> loaded_libraries() {
     std::set<std::string> names;
@@ -44,6 +49,16 @@ void keep_loaded_since(const std::set<std::string>& before) {
         }
     }
 }
+
+#else
+
+// Elsewhere no GL driver comes and goes as a shared library under the leak checker.
+std::set<std::string> loaded_libraries() {
+    return {};
+}
+void keep_loaded_since(const std::set<std::string>&) {}
+
+#endif
 
 void request_gles3() {
     SDL_GL_ResetAttributes();

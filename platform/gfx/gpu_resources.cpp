@@ -17,10 +17,11 @@ std::string_view bytes_of(const std::vector<T>& items) {
 }
 
 std::size_t content_hash(const Mesh& mesh) {
+    // The golden-ratio constant of hash mixing, cut to the width of size_t.
+    constexpr auto kMix = static_cast<std::size_t>(0x9e3779b97f4a7c15ULL);
     std::hash<std::string_view> hasher;
     std::size_t hash = hasher(bytes_of(mesh.vertices()));
-    return hash ^
-           (hasher(bytes_of(mesh.indices())) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2));
+    return hash ^ (hasher(bytes_of(mesh.indices())) + kMix + (hash << 6) + (hash >> 2));
 }
 
 template <class T>

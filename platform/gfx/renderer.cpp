@@ -110,6 +110,10 @@ Image Renderer::capture() const {
     return image;
 }
 
+bool Renderer::has_pending_work() const {
+    return false;
+}
+
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
 }

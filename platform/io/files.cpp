@@ -248,10 +248,12 @@ bool replace_folder(const fs::path& staged, const fs::path& target) {
     // A missing target, or an empty folder, is simply replaced.
     if (::rename(staged.c_str(), target.c_str()) == 0) return true;
     if (errno != ENOTEMPTY && errno != EEXIST) return false;
+#if defined(RENAME_EXCHANGE)  // glibc's swap of two paths in one step
     if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         remove_tree(staged);
         return true;
     }
+#endif
     // File systems without an exchange: the old folder moves aside first, so that for a moment
     // there is no target; an interruption then leaves it as a stale staging folder.
     const fs::path old = make_staging_folder(target);

@@ -5,11 +5,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "platform/io/image_codecs.hpp"
+#include "platform/io/real_number.hpp"
 
 // GCC names AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -80,7 +80,7 @@ std::string_view trimmed(std::string_view text) {
 std::optional<double> pixel_length(std::string_view value) {
     value = trimmed(value);
     double number = 0.0;
-    const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    const auto [rest, error] = read_real(value.data(), value.data() + value.size(), number);
     if (error != std::errc{}) return std::nullopt;
     const std::string_view unit =
         trimmed({rest, static_cast<std::size_t>(value.data() + value.size() - rest)});
@@ -96,7 +96,7 @@ std::optional<PictureSize> view_box_size(std::string_view value) {
     const char* end = value.data() + value.size();
     for (double& number : numbers) {
         while (at < end && (is_space(*at) || *at == ',')) ++at;
-        const auto [next, error] = std::from_chars(at, end, number);
+        const auto [next, error] = read_real(at, end, number);
         if (error != std::errc{}) return std::nullopt;
         at = next;
     }

@@ -2,11 +2,11 @@
 
 #include "platform/io/json_file.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/io/files.hpp"
+#include "platform/io/real_number.hpp"
 
 namespace mb {
 
@@ -24,7 +24,7 @@ std::optional<double> text_number(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double number = 0.0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+    const auto [ptr, ec] = read_real(text.data(), end, number);
     if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
     return number;
 }

@@ -4,15 +4,30 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace mb {
+
+namespace {
+
+// A burst of large decodes leaves the workers' heaps large; glibc can give that back.
+void return_free_heap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 PictureDecoders::PictureDecoders(int threads) : thread_count_(std::max(threads, 1)) {}
 
@@ -66,9 +81,8 @@ void PictureDecoders::work() {
         lock.lock();
         finished_.push_back({job.id, image.has_value(), image ? std::move(*image) : Image{}});
         if (queue_.empty() && working_bytes_ == 0) {
-            // A burst of large decodes leaves the workers' heaps large; give that back.
             lock.unlock();
-            malloc_trim(0);
+            return_free_heap();
             lock.lock();
         }
     }

@@ -3,10 +3,11 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/net/http_url_rules.hpp"
 
 namespace mb {
 namespace {
@@ -187,6 +188,9 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.headers);
     curl_easy_setopt(s.easy, CURLOPT_TIMEOUT, request.timeout_seconds);
     curl_easy_setopt(s.easy, CURLOPT_NOSIGNAL, 1L);
+    // libcurl would take a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY):
+    // requests, with their passwords and tokens, go only to the address they name.
+    curl_easy_setopt(s.easy, CURLOPT_PROXY, "");
     curl_easy_setopt(s.easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -259,29 +263,7 @@ std::string HttpClient::url_host(const std::string& url) {
 
 bool HttpClient::is_confidential_url(const std::string& url) {
     const std::optional<ParsedUrl> parsed = parse_url(url);
-    if (!parsed) return false;
-    if (parsed->scheme == "https") return true;
-    const std::string& host = parsed->host;
-    return parsed->scheme == "http" &&
-           (host == "127.0.0.1" || host == "::1" || host == "localhost");
-}
-
-std::string HttpClient::percent_encode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
+    return parsed && is_confidential(parsed->scheme, parsed->host);
 }
 
 }  // namespace mb

@@ -10,6 +10,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/base/object_serial.hpp"
+
 namespace mb {
 
 struct Vertex {
@@ -33,6 +35,7 @@ class Mesh {
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     glm::vec3 aabb_min() const { return aabb_min_; }
     glm::vec3 aabb_max() const { return aabb_max_; }
+    std::uint64_t serial() const { return serial_; }
 
     // Owned by the renderer: its GPU buffers, freed with the mesh.
     mutable std::shared_ptr<void> gpu;
@@ -42,6 +45,7 @@ class Mesh {
     std::vector<std::uint32_t> indices_;
     glm::vec3 aabb_min_{0.0f};
     glm::vec3 aabb_max_{0.0f};
+    std::uint64_t serial_ = next_object_serial();
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

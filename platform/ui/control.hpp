@@ -120,6 +120,10 @@ class Control : public std::enable_shared_from_this<Control> {
     bool contains(glm::vec2 point) const { return rect_.contains(point); }
     glm::vec2 get_combined_minimum_size() const { return minimum_size_; }
 
+    // Whether the text typed into it is hidden (a password): the on-screen keyboard then
+    // offers the device's password manager instead of suggestions.
+    virtual bool masks_text() const { return false; }
+
   protected:
     // Minimum size of the content in pixels (custom_minimum_size is applied on top); by
     // default what the anchored children need.

@@ -12,7 +12,8 @@ ScrollArea::ScrollArea(ScrollAxis scroll_axis, std::string control_name)
 }
 
 void ScrollArea::set_scroll(float pixels) {
-    scroll_ = std::clamp(pixels, 0.0f, max_scroll_);
+    wanted_ = std::clamp(pixels, 0.0f, max_scroll_);
+    scroll_ = wanted_;
 }
 
 void ScrollArea::scroll_by_wheel(glm::vec2 delta, float scale) {
@@ -40,7 +41,7 @@ void ScrollArea::layout_children(LayoutContext& ctx) {
         length = std::max(length, child->get_combined_minimum_size()[main]);
     }
     max_scroll_ = std::max(0.0f, length - rect.size[main]);
-    scroll_ = std::clamp(scroll_, 0.0f, max_scroll_);
+    scroll_ = std::clamp(wanted_, 0.0f, max_scroll_);
     Rect content = rect;
     content.size[main] = length;
     content.position[main] -= scroll_;

@@ -5,7 +5,9 @@
 // wheel (a sideways area takes the vertical wheel too) and by dragging: the tree hands a
 // press that moves beyond its drag threshold over to the innermost scroll area along that
 // axis, cancelling the press on the control below. The scroll position is in pixels and
-// always within [0, max_scroll()].
+// always within [0, max_scroll()]. A layout may place the area more than once (passes that
+// settle wrapped text, a parent that fits it again); each placement shows the position last
+// asked for as far as that placement allows, so a shorter intermediate pass does not lose it.
 
 #include "platform/ui/control.hpp"
 
@@ -37,6 +39,7 @@ class ScrollArea : public Control {
 
   private:
     float scroll_ = 0.0f;
+    float wanted_ = 0.0f;  // as last set; scroll_ is it held to the current placement
     float max_scroll_ = 0.0f;
 };
 

@@ -123,7 +123,7 @@ TEST(Progress, CompletionIsRecordedPerLevelNumberOnce) {
     GameHarness h;
     Main& g = h.game();
     h.play_to_completion();
-    EXPECT_EQ(g.completed_level_ids, std::vector<std::string>{"1"});
+    EXPECT_EQ(g.completed_level_ids, SavedList{"1"});
     EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_EQ(g.highest_level, 2);
 
@@ -139,7 +139,7 @@ TEST(Progress, CompletionIsRecordedPerLevelNumberOnce) {
     EXPECT_EQ(g.current_model.id, "duck");
     EXPECT_FALSE(g.level_completed);
     h.play_to_completion();
-    EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"1", "16"}));
+    EXPECT_EQ(g.completed_level_ids, (SavedList{"1", "16"}));
     EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_EQ(g.highest_level, 17);
     EXPECT_EQ(MODELS[14].id, "train");

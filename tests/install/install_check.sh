@@ -65,7 +65,8 @@ mv "$work/first" "$work/prefix"  # the install must not depend on where it was m
 prefix=$work/prefix
 for f in bin/marbleton share/marbleton/image_packs/default \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
-  "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/48x48/apps/$app_id.png"; do
+  "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/48x48/apps/$app_id.png" \
+  share/doc/marbleton/copyright; do
   [ -e "$prefix/$f" ] || fail "install lacks $f"
 done
 file "$prefix/share/icons/hicolor/48x48/apps/$app_id.png" | grep -q "PNG image data, 48 x 48" ||
@@ -75,21 +76,11 @@ echo "== desktop-file-validate, appstreamcli validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --strict "$prefix/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate-tree --no-net "$prefix"
-# Each screenshot names a committed picture of the size it states.
-python3 - "$prefix/share/metainfo/$app_id.metainfo.xml" "$source/docs/screenshots" <<'EOF' ||
-import os, struct, sys
-import xml.etree.ElementTree as ET
-images = ET.parse(sys.argv[1]).getroot().findall("./screenshots/screenshot/image")
-if not images:
-    sys.exit("no screenshots")
-for image in images:
-    path = os.path.join(sys.argv[2], image.text.rsplit("/", 1)[1])
-    with open(path, "rb") as png:
-        width, height = struct.unpack(">II", png.read(24)[16:24])
-    if (str(width), str(height)) != (image.get("width"), image.get("height")):
-        sys.exit(f"{path} is {width}x{height}, the metadata says otherwise")
-EOF
-  fail "the metadata's screenshots do not match docs/screenshots"
+# Nothing in the metadata points at a web address the project does not have yet.
+! grep -q "https\?://" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metadata names a web address"
+grep -q "<project_license>MIT</project_license>" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metadata does not give the MIT licence"
 
 echo "== the installed game, started from $work"
 add_marker_pack "$prefix/share/marbleton"
@@ -103,7 +94,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libgles2 libzip fonts-dejavu-core; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
-dpkg-deb -c "$deb" | grep -q "./usr/share/metainfo/$app_id.metainfo.xml" || fail "no metainfo"
+dpkg-deb -c "$deb" >"$work/contents"
+grep -q "./usr/share/metainfo/$app_id.metainfo.xml" "$work/contents" || fail "no metainfo"
+grep -q "./usr/share/doc/marbleton/copyright" "$work/contents" || fail "no copyright file"
 dpkg-deb -x "$deb" "$work/unpacked"
 add_marker_pack "$work/unpacked/usr/share/marbleton"
 start_game "$work/unpacked/usr/bin/marbleton" starter-install-check

@@ -319,19 +319,27 @@ TEST_F(QlChannel, ExcerptMasksTokensFoldsLinesAndCuts) {
         std::string body;
         std::string excerpt;
     };
-    for (const Case& c : {
-             Case{long_body, std::string(100, 'a') + "  " + std::string(98, 'b') + " " +
-                                 std::string(19, 'c') + "..."},
-             Case{"  short\nanswer \r\n", "short answer"},
-             Case{std::string(220, 'x'), std::string(220, 'x')},
-             Case{std::string(221, 'x'), std::string(220, 'x') + "..."},
-             Case{std::string(219, 'x') + "\xc3\xa9\xc3\xa9",
-                  std::string(219, 'x') + "\xc3\xa9..."},
-             Case{R"({"ok":true,"token":"sekrit-canary","user":{"token":"other"}})",
-                  R"({"ok":true,"token":"[hidden]","user":{"token":"[hidden]"}})"},
-             Case{R"({"ok": true})", R"({"ok": true})"},
-             Case{"", ""},
-         }) {
+    for (
+        const Case& c : {
+            Case{long_body, std::string(100, 'a') + "  " + std::string(98, 'b') + " " +
+                                std::string(19, 'c') + "..."},
+            Case{"  short\nanswer \r\n", "short answer"},
+            Case{std::string(220, 'x'), std::string(220, 'x')},
+            Case{std::string(221, 'x'), std::string(220, 'x') + "..."},
+            Case{std::string(219, 'x') + "\xc3\xa9\xc3\xa9", std::string(219, 'x') + "\xc3\xa9..."},
+            Case{R"({"ok":true,"token":"sekrit-canary","user":{"token":"other"}})",
+                 R"({"ok":true,"token":"[hidden]","user":{"token":"[hidden]"}})"},
+            Case{R"({"ok": true})", R"({"ok": true})"},
+            // Only the token's value changes: spacing, order and escapes stay as received.
+            Case{
+                "{ \"user\" : {\"name\":\"A\\u00e9\", \"token\" :\n \"in\\\"ner\"},\n"
+                " \"token\":\"top\", \"ok\": true }",
+                R"({ "user" : {"name":"A\u00e9", "token" :  "[hidden]"},  "token":"[hidden]", "ok": true })"},
+            // A member named token that holds no string, and a token only as a value.
+            Case{R"({"token":null,"note":"token","list":[{"token":"x"}]})",
+                 R"({"token":null,"note":"token","list":[{"token":"[hidden]"}]})"},
+            Case{"", ""},
+        }) {
         EXPECT_EQ(Main::_ql_excerpt(c.body), c.excerpt) << c.body.substr(0, 40);
     }
 }

@@ -153,7 +153,7 @@ TEST_F(CloudSave, ALoadedSaveIsReadByTheSaveFileRules) {
              EXPECT_EQ(g.current_level, 4);
              EXPECT_EQ(g.highest_level, 4);
              EXPECT_EQ(g.difficulty, "hard");  // missing members keep their fields
-             EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"1"}));
+             EXPECT_EQ(g.completed_level_ids, (SavedList{"1"}));
          }},
         {"levels held to their limits", R"({"save":{"current_level":0,"level":9}})",
          [](const Main& g) {
@@ -183,12 +183,15 @@ TEST_F(CloudSave, ALoadedSaveIsReadByTheSaveFileRules) {
              EXPECT_EQ(g.showroom_environment, "playroom");
          }},
         {"lists", R"({"save":{"discovered_image_paths":"x","saved_gallery_paths":[1,"a"],
-                              "completed_models":["m1"],"completed_level_ids":[3,"03","0","x",2]}})",
+                              "completed_models":["m1"],"completed_level_ids":[3,"04",3,0,"x",2.5]}})",
          [](const Main& g) {
              EXPECT_TRUE(g.discovered_image_paths.empty());
              EXPECT_EQ(g.saved_gallery_paths, (SavedList{1, "a"}));
              EXPECT_EQ(g.completed_models, SavedList{"m1"});
-             EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"3", "2"}));
+             // As received, unlike the save file's reader; read as whole numbers.
+             EXPECT_EQ(g.completed_level_ids, (SavedList{3, "04", 3, 0, "x", 2.5}));
+             for (int level : {2, 3, 4}) EXPECT_TRUE(g._is_level_completed(level)) << level;
+             for (int level : {0, 1, 5}) EXPECT_FALSE(g._is_level_completed(level)) << level;
          }},
         {"pack ids", R"({"save":{"active_pack_ids":[" Starter Ocean ","x",7,"X"]}})",
          [](const Main& g) {
@@ -251,7 +254,11 @@ TEST_F(CloudSave, LoadSaveAsksTheServiceAndSendsTheLoadedStateBack) {
     ASSERT_TRUE(settle(*h));
 
     // GET and POST share the route: the load's answer, then the upload's.
-    server.script("/save", {{200, R"({"ok":true,"save":{"current_level":4,"difficulty":"easy"}})"},
+    // The loaded save names a pack that has arrived since the last scan.
+    testing::write_picture(user_.path() / "server_packs/starter-ocean/p.png");
+    server.script("/save", {{200, R"({"ok":true,"save":{"current_level":4,"difficulty":"easy",
+                                      "active_pack_ids":["starter-ocean"],
+                                      "completed_level_ids":[3,"04"]}})"},
                             QlAnswer{}});
     forget_requests();
     g._ql_download_cloud_save();
@@ -264,6 +271,9 @@ TEST_F(CloudSave, LoadSaveAsksTheServiceAndSendsTheLoadedStateBack) {
     EXPECT_EQ(lines(), (std::vector<std::string>{kDownload, kUpload}));
     EXPECT_EQ(last_upload()["save"]["current_level"], 4);
     EXPECT_EQ(last_upload()["save"]["difficulty"], "easy");
+    // The upload sends the packs of the loaded save, found by the scan before it.
+    EXPECT_EQ(last_upload()["save"]["active_pack_ids"], Json::array({"starter-ocean"}));
+    EXPECT_EQ(last_upload()["save"]["completed_level_ids"], Json::parse(R"([3,"04"])"));
     EXPECT_EQ(g.ql_last_status, "Cloud save updated");
 }
 

@@ -154,7 +154,7 @@ TEST_F(ServiceSync, FreePacksDownloadAndTheProgressFollowsThePlayer) {
     b._ql_download_cloud_save();
     ASSERT_TRUE(testing::settle(*second));
     EXPECT_EQ(b.highest_level, 2);
-    EXPECT_EQ(b.completed_level_ids, std::vector<std::string>{"1"});
+    EXPECT_EQ(b.completed_level_ids, SavedList{"1"});
     EXPECT_EQ(b.discovered_image_paths, a.discovered_image_paths);
     EXPECT_EQ(b.completed_models, a.completed_models);
     EXPECT_EQ(b.ql_last_status, "Cloud save updated");  // the loaded state went straight back

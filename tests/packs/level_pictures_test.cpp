@@ -73,6 +73,7 @@ TEST_F(LevelPictures, CompletionDiscoversAndSaveImageKeepsItInTheGallery) {
     h.press(g.view_image_button);
     EXPECT_TRUE(g.image_preview_panel->visible);
     EXPECT_EQ(g.image_preview_label->text, "pic01.png");
+    h.finish_pictures();
     EXPECT_TRUE(g.image_preview_texture->texture);
     h.press(h.find_named("ImagePreviewClose"));
     EXPECT_FALSE(g.image_preview_panel->visible);
@@ -84,7 +85,7 @@ TEST_F(LevelPictures, GalleryListsViewsAndRemoves) {
     g.saved_gallery_paths = {"res://image_packs/default/pic03.png", "user://gone/missing.png"};
     g.discovered_image_paths = {"a", "b", "c"};
     h.press(h.find_button("Gallery"));
-    h.step_frame();
+    h.finish_pictures();  // the thumbnails come from the cache's workers
     EXPECT_EQ(g.content_menu_title->text, "Gallery");
     const auto& rows = g.content_menu_vbox->children();
     ASSERT_EQ(rows.size(), 4u);
@@ -113,6 +114,34 @@ TEST_F(LevelPictures, GalleryListsViewsAndRemoves) {
               "Saved 0 \u2022 Discovered 3 images");
     EXPECT_EQ(static_cast<mb::Label*>(g.content_menu_vbox->children()[2].get())->text,
               "No saved images yet. Clear a level, then tap Save Image on the completion screen.");
+}
+
+TEST_F(LevelPictures, APictureThatCannotBeReadLeavesTheShownOneInThePreview) {
+    // One file is missing; the other is there but no picture, which only its decode finds.
+    write_text(resources.path() / "image_packs" / "broken" / "noise.png", "not a picture");
+    GameHarness h(options());
+    Main& g = h.game();
+    g._show_image_preview("res://image_packs/default/pic03.png");
+    h.finish_pictures();
+    ASSERT_TRUE(g.image_preview_panel->visible);
+    const mb::TexturePtr shown = g.image_preview_texture->texture;
+    ASSERT_TRUE(shown);
+    for (const char* path : {"user://gone/missing.png", "res://image_packs/broken/noise.png"}) {
+        SCOPED_TRACE(path);
+        g._show_message("", 1.0f);
+        g._show_image_preview(path);
+        h.finish_pictures();
+        EXPECT_EQ(g.message_label->text, "Could not load gallery image.");
+        EXPECT_TRUE(g.image_preview_panel->visible);
+        EXPECT_EQ(g.image_preview_texture->texture, shown);
+        EXPECT_EQ(g.image_preview_label->text, "pic03.png");
+    }
+    // Hidden, it stays hidden.
+    h.press(h.find_named("ImagePreviewClose"));
+    g._show_image_preview("res://image_packs/broken/noise.png");
+    h.finish_pictures();
+    EXPECT_FALSE(g.image_preview_panel->visible);
+    EXPECT_EQ(g.message_label->text, "Could not load gallery image.");
 }
 
 TEST(LevelPicturesNone, WithoutPicturesTheButtonsSaySo) {

@@ -70,7 +70,7 @@ TEST(ProgressLoad, ListsAndChoicesAreCleaned) {
         "unknown_key": 1})");
     GameHarness h(unstarted(folder));
     Main& g = load(h);
-    EXPECT_EQ(g.completed_level_ids, (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(g.completed_level_ids, (SavedList{"3", "2"}));
     EXPECT_EQ(g.saved_active_pack_ids, (std::vector<std::string>{"starter-ocean", "default"}));
     EXPECT_EQ(g.completed_models, (SavedList{"duck", 5, "car"}));
     EXPECT_EQ(g.difficulty, "medium");
@@ -128,7 +128,7 @@ TEST(ProgressLoad, HugeLevelNumbersAreClampedAndTheTopLevelCanBeFinished) {
         h.play_to_completion();
         ASSERT_TRUE(g.level_completed) << text;
         EXPECT_EQ(g.highest_level, MAX_LEVEL) << text;
-        EXPECT_EQ(g.completed_level_ids.back(), std::to_string(MAX_LEVEL)) << text;
+        EXPECT_EQ(g.completed_level_ids.back(), mb::Json(std::to_string(MAX_LEVEL))) << text;
         h.press(h.find_button("Next Build"));
         EXPECT_EQ(g.current_level, MAX_LEVEL) << text;
         EXPECT_NE(read_save(folder.path()).find("\"highest_level\": 1000000"), std::string::npos);
@@ -206,7 +206,7 @@ TEST(ProgressSave, ProgressSurvivesARestart) {
     Main& g = h.game();
     EXPECT_EQ(g.difficulty, "hard");
     EXPECT_EQ(g.highest_level, 2);
-    EXPECT_EQ(g.completed_level_ids, std::vector<std::string>{"1"});
+    EXPECT_EQ(g.completed_level_ids, SavedList{"1"});
     EXPECT_EQ(g.completed_models, SavedList{"duck"});
     EXPECT_TRUE(g.level_completed);  // the saved level is complete: it opens as already built
     EXPECT_EQ(g.complete_title_label->text, "Already Built");

@@ -8,17 +8,12 @@
 
 #include "platform/app/platform.hpp"
 #include "platform/app/sdl_backend.hpp"
+#include "tests/platform_app/window_events.hpp"
 
 namespace mb {
 namespace {
 
-void push_window_event(SDL_Window* window, SDL_WindowEventID id) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(window);
-    e.window.event = static_cast<Uint8>(id);
-    SDL_PushEvent(&e);
-}
+using testing::push_window_event;
 
 TEST(WindowVisibility, NothingIsDrawnWhileMinimisedOrHidden) {
     auto owned = std::make_unique<SdlBackend>(GlWindowOptions{{64, 64}});

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -166,6 +168,61 @@ TEST(HttpClient, ABodyOverItsCapFailsAsATransportFailure) {
         EXPECT_LE(over.body.size(), 999u);
     }
     EXPECT_EQ(HttpRequest{}.max_body_bytes, kDefaultMaxBodyBytes);
+}
+
+// A listener that would act as a proxy: it only counts what reaches it.
+class CountingListener {
+  public:
+    CountingListener() {
+        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            ++seen_;
+            res.set_content("proxied", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~CountingListener() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int seen() const { return seen_; }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::atomic<int> seen_{0};
+    std::thread thread_;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
+
+TEST(HttpClient, ProxyVariablesAreIgnored) {
+    LocalServer server;
+    CountingListener proxy;
+    HttpClient client;
+    for (const char* variable : {"http_proxy", "ALL_PROXY", "all_proxy"}) {
+        SCOPED_TRACE(variable);
+        const ScopedVariable proxied(variable, proxy.address());
+        const ScopedVariable nothing_exempt("NO_PROXY", "");
+        const HttpResponse hello = run(client, get(server.url("/hello")));
+        EXPECT_EQ(hello.result, HttpResult::ok);
+        EXPECT_EQ(text(hello), "hi there");
+    }
+    EXPECT_EQ(proxy.seen(), 0);
 }
 
 TEST(HttpClient, UrlsThatCannotStartAndTheirCodes) {

@@ -107,5 +107,37 @@ TEST_F(SidewaysTray, ContentOutsideTheAreaIsNeitherDrawnNorHit) {
     EXPECT_EQ(fired[2], 0);
 }
 
+// Places its one child twice in every layout, first taller than it ends up, as a parent that
+// fits a panel again after placing it by its anchors does.
+class FitsTwice : public Control {
+  protected:
+    void layout_children(LayoutContext& ctx) override {
+        Rect taller = get_global_rect();
+        taller.size.y += 40.0f;
+        for (const auto& child : children()) {
+            place(*child, taller, ctx);
+            place(*child, get_global_rect(), ctx);
+        }
+    }
+};
+
+TEST(ScrollAreaPlacedTwice, TheEndStaysReachable) {
+    auto tree = test::make_tree({200, 300});
+    auto parent = tree->root().make_child<FitsTwice>();
+    parent->set_offsets(0, 0, 200, 200);
+    auto scroll = parent->make_child<ScrollArea>();
+    auto rows = scroll->make_child<VBox>();
+    auto last = rows->make_child<Button>("last");
+    last->custom_minimum_size = {100, 500};
+    tree->layout();
+    ASSERT_FLOAT_EQ(scroll->max_scroll(), 300);
+    scroll->set_scroll(1e6f);
+    for (int frame = 0; frame < 3; ++frame) {
+        tree->layout();
+        EXPECT_FLOAT_EQ(scroll->scroll(), 300);
+        EXPECT_FLOAT_EQ(last->get_global_rect().end().y, 200);
+    }
+}
+
 }  // namespace
 }  // namespace mb

@@ -263,12 +263,15 @@ void GameHarness::press_tray(const std::string& key) {
 
 void GameHarness::finish_pictures() {
     Main& g = game();
-    for (int i = 0; i < 5000 && (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket);
-         ++i) {
+    const auto on_its_way = [&g] {
+        return g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket ||
+               g.image_preview_ticket || !g.gallery_pending_thumbnails.empty();
+    };
+    for (int i = 0; i < 5000 && on_its_way(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         step_frame();
     }
-    if (g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket) {
+    if (on_its_way()) {
         throw std::runtime_error("finish_pictures: a picture is still on its way");
     }
 }

@@ -101,7 +101,8 @@ class GameHarness {
     // Places bricks by direct taps on the next ghost until the level completes (bounded).
     void play_to_completion(float seconds_between_taps = 0.3f);
     // Frames as the game runs them until the picture cache's workers have nothing under way
-    // and the level's picture has arrived (bounded, never timed).
+    // and the level's picture, the preview's and the Gallery's thumbnails have arrived
+    // (bounded, never timed).
     void finish_pictures();
 
   private:

@@ -1,0 +1,240 @@
+// The browser's form of the HTTP client: the request goes through fetch(), which the page
+// runs while the frames go on; poll() hands over the answer once it is complete. The caps,
+// the time-out and the failure classes are the native client's. The browser keeps some
+// headers to itself (User-Agent among them), so those are left out rather than refused, and
+// it hides why a connection failed: every failure before an answer reads as "cannot
+// connect". Result codes are libcurl's numbers for the same failures, so that texts that show
+// a code read the same on both.
+
+#include <emscripten.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "platform/net/http_client.hpp"
+#include "platform/net/http_url_rules.hpp"
+
+namespace mb {
+namespace {
+
+// libcurl's codes for the failures a fetch can have.
+constexpr int kUnsupportedProtocol = 1;
+constexpr int kUrlMalformat = 3;
+constexpr int kCouldntConnect = 7;
+constexpr int kTimedOut = 28;
+constexpr int kRecvError = 56;
+constexpr int kFileSizeExceeded = 63;
+
+HttpResult result_of(int code) {
+    switch (code) {
+        case 0:
+            return HttpResult::ok;
+        case kCouldntConnect:
+            return HttpResult::cant_connect;
+        case kRecvError:
+            return HttpResult::connection_error;
+        case kTimedOut:
+            return HttpResult::timeout;
+        case kFileSizeExceeded:
+            return HttpResult::too_large;
+        default:
+            return HttpResult::failed;
+    }
+}
+
+const char* error_text(int code) {
+    switch (code) {
+        case kCouldntConnect:
+            return "Could not reach the server";
+        case kRecvError:
+            return "The connection broke while receiving";
+        case kTimedOut:
+            return "Timeout was reached";
+        case kFileSizeExceeded:
+            return "Maximum file size exceeded";
+        default:
+            return "Request failed";
+    }
+}
+
+// Headers that a page may not set: fetch() would drop them or fail.
+bool browser_owned_header(const std::string& line) {
+    static const char* const owned[] = {"user-agent:", "host:", "content-length:", "connection:"};
+    for (const char* name : owned) {
+        const std::string_view prefix(name);
+        if (line.size() >= prefix.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < prefix.size() && same; ++i)
+                same = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i]))) ==
+                       prefix[i];
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+// "scheme:host" of the URL as the page resolves it (a path alone is the page's own origin),
+// into out; false when it does not parse.
+EM_JS(int, mb_url_parts, (const char* url, char* out, int out_size), {
+    try {
+        const parsed = new URL(UTF8ToString(url), document.baseURI);
+        let host = parsed.hostname.toLowerCase();
+        if (host.startsWith('[')) host = host.slice(1, -1);
+        stringToUTF8(parsed.protocol.slice(0, -1) + ':' + host, out, out_size);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, mb_fetch_start,
+      (int id, const char* url, const char* method, const char* headers, const char* body,
+       int body_size, int timeout_ms, double max_body),
+      {
+          Module.marbletonFetch.start(
+              id, UTF8ToString(url), UTF8ToString(method), UTF8ToString(headers),
+              body_size > 0 ? HEAPU8.slice(body, body + body_size) : null, timeout_ms, max_body);
+      });
+
+EM_JS(void, mb_fetch_cancel, (int id), { Module.marbletonFetch.cancel(id); });
+
+struct ParsedUrl {
+    std::string scheme;
+    std::string host;
+};
+std::optional<ParsedUrl> parse_url(const std::string& url) {
+    char parts[512];
+    if (!mb_url_parts(url.c_str(), parts, sizeof parts)) return std::nullopt;
+    const std::string text(parts);
+    const std::size_t colon = text.find(':');
+    return ParsedUrl{text.substr(0, colon), text.substr(colon + 1)};
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    int id = 0;  // of the fetch in flight; 0 when idle
+    Done done;
+    std::optional<HttpResponse> finished;
+    int start_error = 0;
+};
+
+namespace {
+
+std::map<int, HttpClient::Impl*>& clients_by_fetch() {
+    static std::map<int, HttpClient::Impl*> clients;
+    return clients;
+}
+
+int next_fetch_id() {
+    static int id = 0;
+    return ++id;
+}
+
+}  // namespace
+
+// The page hands over a finished fetch: the body is the client's to free.
+extern "C" EMSCRIPTEN_KEEPALIVE void mb_fetch_finished(int id, int code, int status,
+                                                       std::uint8_t* body, int size) {
+    auto found = clients_by_fetch().find(id);
+    if (found != clients_by_fetch().end()) {
+        HttpResponse response;
+        response.code = code;
+        response.result = result_of(code);
+        if (code == 0) {
+            response.status = status;
+            response.body.assign(body, body + size);
+        } else {
+            response.error = error_text(code);
+        }
+        found->second->finished = std::move(response);
+        clients_by_fetch().erase(found);
+    }
+    std::free(body);
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() {
+    cancel();
+}
+
+bool HttpClient::busy() const {
+    return impl_->id != 0;
+}
+
+int HttpClient::start_error() const {
+    return impl_->start_error;
+}
+
+bool HttpClient::request(const HttpRequest& request, Done done) {
+    Impl& s = *impl_;
+    s.start_error = 2;  // libcurl's "failed to initialise"
+    if (busy()) return false;
+    const std::optional<ParsedUrl> url = parse_url(request.url);
+    if (url && url->scheme != "http" && url->scheme != "https") {
+        s.start_error = kUnsupportedProtocol;
+        return false;
+    }
+    if (!url || url->host.empty()) {
+        s.start_error = kUrlMalformat;
+        return false;
+    }
+    std::string headers;
+    for (const std::string& line : request.headers) {
+        if (browser_owned_header(line)) continue;
+        headers += line;
+        headers += '\n';
+    }
+    s.start_error = 0;
+    s.id = next_fetch_id();
+    s.done = std::move(done);
+    s.finished.reset();
+    clients_by_fetch()[s.id] = &s;
+    const bool sends_body = request.method != "GET" && request.method != "HEAD";
+    mb_fetch_start(s.id, request.url.c_str(), request.method.c_str(), headers.c_str(),
+                   request.body.data(), sends_body ? static_cast<int>(request.body.size()) : 0,
+                   static_cast<int>(request.timeout_seconds * 1000),
+                   static_cast<double>(request.max_body_bytes));
+    return true;
+}
+
+void HttpClient::poll() {
+    Impl& s = *impl_;
+    if (!s.id || !s.finished) return;
+    // Idle before the callback, so that the callback may start the next request.
+    s.id = 0;
+    Done done = std::move(s.done);
+    HttpResponse response = std::move(*s.finished);
+    s.finished.reset();
+    if (done) done(response);
+}
+
+void HttpClient::cancel() {
+    Impl& s = *impl_;
+    if (s.id) {
+        mb_fetch_cancel(s.id);
+        clients_by_fetch().erase(s.id);
+    }
+    s.id = 0;
+    s.done = nullptr;
+    s.finished.reset();
+}
+
+bool HttpClient::add_trusted_authorities(const std::string& /*pem_file*/) {
+    return false;  // the browser alone decides whom it trusts
+}
+
+std::string HttpClient::url_host(const std::string& url) {
+    const std::optional<ParsedUrl> parsed = parse_url(url);
+    return parsed ? parsed->host : std::string();
+}
+
+bool HttpClient::is_confidential_url(const std::string& url) {
+    const std::optional<ParsedUrl> parsed = parse_url(url);
+    return parsed && is_confidential(parsed->scheme, parsed->host);
+}
+
+}  // namespace mb
