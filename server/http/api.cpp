@@ -30,7 +30,7 @@ ApiResponse json_response(int status, const nlohmann::json& body) {
 }
 
 ApiResponse json_text_response(int status, std::string body) {
-    return {status, std::move(body), nullptr, "application/json", {}};
+    return {status, std::move(body), nullptr, nullptr, "application/json", {}};
 }
 
 ApiResponse error_response(int status, const std::string& message) {
@@ -140,7 +140,8 @@ ApiResponse Api::catalogue(const ApiRequest& request, std::int64_t now) {
 ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
     const User user = accounts_.authenticate(request.token, now);
     PackDownload pack = packs_.download(user, param(request, "slug"), now);
-    ApiResponse response{200, {}, std::move(pack.archive), "application/zip", {}};
+    ApiResponse response{
+        200, {}, std::move(pack.archive), std::move(pack.streamed), "application/zip", {}};
     response.headers.emplace_back("ETag", "\"" + pack.sha256 + "\"");
     return response;
 }
