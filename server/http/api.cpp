@@ -44,7 +44,7 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       packs_(store),
       saves_(store),
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
-      routes_({{"/health", "GET", &Api::health},
+      routes_({{"/health", "GET", &Api::health, false},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
                {"/auth/logout", "POST", &Api::logout},
@@ -74,6 +74,13 @@ std::size_t Api::body_cap(const std::string& route, const std::string& method) c
     if (route.starts_with("/auth/")) return config_.auth_body_bytes;
     if (route == "/save") return config_.save_body_bytes;
     return config_.other_body_bytes;
+}
+
+bool Api::waits(const std::string& route, const std::string& method) const {
+    const std::string as = method == "HEAD" ? std::string("GET") : method;
+    for (const Route& known : routes_)
+        if (route == known.path && as == known.method) return known.waits;
+    return false;  // 404 and 405 are answered without the store
 }
 
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {

@@ -60,6 +60,9 @@ class Api {
     // The largest body a route takes, known from the head alone, so a larger one is refused
     // before it is read.
     std::size_t body_cap(const std::string& route, const std::string& method) const;
+    // Whether the handler may wait (for the database or the password hasher), so that it must
+    // run on a worker; one that never waits is answered where the request was read.
+    bool waits(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);
@@ -67,6 +70,7 @@ class Api {
         const char* path;
         const char* method;
         Handler handler;
+        bool waits = true;  // touches the store or the hasher
     };
 
     ApiResponse health(const ApiRequest&, std::int64_t now);

@@ -15,6 +15,7 @@
 
 #include "server/http/api_exchange.hpp"
 #include "server/http/byte_range.hpp"
+#include "server/http/on_workers.hpp"
 #include "server/http/request_framing.hpp"
 
 namespace quillory {
@@ -153,7 +154,10 @@ class Connection {
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
         ApiResponse answer = refusal(404);
-        if (route) answer = co_await handle(*request);
+        if (route && context_.api.waits(*route, request->method))
+            answer = co_await handle(*request);
+        else if (route)
+            answer = context_.api.handle(*request);
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -176,20 +180,17 @@ class Connection {
         return false;
     }
 
-    // On the workers: a handler may wait for the database or the password hasher. (A
-    // coroutine function, not a lambda: co_spawn would outlive the lambda's captures.)
-    static asio::awaitable<ApiResponse> run_handler(Api& api, const ApiRequest& request) {
-        co_return api.handle(request);
-    }
-
-    asio::awaitable<ApiResponse> handle(const ApiRequest& request) {
-        co_return co_await asio::co_spawn(context_.workers, run_handler(context_.api, request),
-                                          asio::use_awaitable);
-    }
-
+    // (A coroutine function, not a lambda: GCC 12 loses a coroutine lambda's captures.)
     static asio::awaitable<std::string> read_piece(std::shared_ptr<const StreamedArchive> archive,
                                                    std::size_t offset, std::size_t length) {
         co_return archive->read(offset, length);
+    }
+
+    // On the workers: a handler may wait for the database or the password hasher.
+    asio::awaitable<ApiResponse> handle(const ApiRequest& request) {
+        Api& api = context_.api;
+        co_return co_await on_workers(context_.workers,
+                                      [&api, &request] { return api.handle(request); });
     }
 
     asio::awaitable<void> refuse(int status, const Exchange& exchange) {
