@@ -99,8 +99,14 @@ TEST(ConnectionFloodTest, OverTheCapTheOldestIdleConnectionMakesRoom) {
     EXPECT_TRUE(idle.front()->closed_within(milliseconds(3000))) << "the oldest idle made room";
     EXPECT_FALSE(idle.back()->closed_within(milliseconds(200))) << "the newest idle stays";
 
+    // Busy: in the middle of a body, which the 100 Continue shows the service has reached.
     Connections busy = open_connections(service.port(), 10);  // closes the rest of the idle ones
-    for (auto& connection : busy) connection->send("GET /quillory/api/v1/health HTTP/1.1\r\n");
+    for (auto& connection : busy) {
+        connection->send(
+            "POST /quillory/api/v1/save HTTP/1.1\r\nHost: q\r\nContent-Length: 100\r\n"
+            "Expect: 100-continue\r\n\r\n");
+        EXPECT_EQ(connection->read_answer(milliseconds(5000)).status, 100);
+    }
     for (auto& connection : idle) EXPECT_TRUE(connection->closed_within(milliseconds(3000)));
     RawConnection refused(service.port());
     EXPECT_TRUE(refused.closed_within(milliseconds(3000))) << "no idle connection to close";

@@ -76,9 +76,11 @@ TEST(PackStreamTest, SimultaneousDownloadsKeepMemoryFlat) {
     // A copy per download would be 8 x (24 + 48) MiB; what remains is one cached copy, the
     // store's page caches and the allocator's free lists, and it does not grow again.
     const std::size_t after_first = resident_kib(service.pid());
-    EXPECT_LT(after_first, before + (192u << 10));
     for (const char* slug : {"cached-pack", "streamed-pack"}) download_all(slug);
-    EXPECT_LT(resident_kib(service.pid()), after_first + (24u << 10));
+    if (!kSanitized) {  // the sanitizer's quarantine holds freed memory on purpose
+        EXPECT_LT(after_first, before + (192u << 10));
+        EXPECT_LT(resident_kib(service.pid()), after_first + (24u << 10));
+    }
 
     httplib::Client http("127.0.0.1", service.port());
     const httplib::Result tail =

@@ -66,7 +66,9 @@ TEST(RequestLimitsTest, OversizedHeadsAndBodiesAreAnsweredWhileTheyArrive) {
         EXPECT_LT(sent, kAttemptBytes / 4) << "answered only after most of it came";
         EXPECT_TRUE(connection.closed_within(milliseconds(5000)));
     }
-    EXPECT_LT(resident_kib(service.pid()), before + kFlatKib);
+    if (!kSanitized) {
+        EXPECT_LT(resident_kib(service.pid()), before + kFlatKib);
+    }
     EXPECT_LT(seconds_to_answer(service.port(), "/quillory/api/v1/health", milliseconds(1000)),
               1.0);
 }

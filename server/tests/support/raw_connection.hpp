@@ -44,6 +44,14 @@ class RawConnection {
     bool ended_ = false;
 };
 
+// Whether this build (and so the service under test) runs under AddressSanitizer, whose
+// quarantine keeps freed memory resident: memory bounds do not apply there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // The resident memory of a process, from /proc/PID/status.
 std::size_t resident_kib(pid_t pid);
 
