@@ -3,6 +3,11 @@
 # a bare cpp-httplib program (bench/server_bare_http), the raw argon2id rate
 # (bench/server_pwhash_rate, in threads and in processes), the library route's query and answer
 # without HTTP (server_library_floor) and curl fetching the same archive from a static file server.
+# Each store is measured with this build's service ("new") and an earlier one ("old") in the
+# same run and on the same cores: OLD_SERVER=PATH names its binary, else the script builds
+# quillory-server of commit OLD_COMMIT (default c155686, the last on cpp-httplib) from
+# `git archive` in its temp folder. Also measured: the service's resident memory with IDLE
+# (default 10000) connections open, each after one /health (bench/idle_connections.py).
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
@@ -19,6 +24,9 @@ floor=$build/server/server_library_floor
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
+idle=${IDLE:-10000}
+# The new engine's caps let one address hold the idle connections, and keep them past 20 s.
+new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120)
 pg_bin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
 # Sign-ins are compared with the raw hash rate on the same cores: the service and the raw
@@ -110,14 +118,14 @@ pin_service() {  # CORES: the newest service process and its hashing processes
     for pid in "${pids[-1]}" $(pgrep -P "${pids[-1]}"); do taskset -a -p -c "$1" "$pid" >/dev/null; done
 }
 
-bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
-    local engine=$1 db=$2
-    shift 2
-    local log=$work/service-$engine.log
+bench_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
+    local engine=$1 server=$2 db=$3
+    shift 3
+    local log=$work/service-${engine// /-}.log
     "$server" migrate --database "$db" --seed-demo-packs >/dev/null
     "$server" pack add --database "$db" --slug big-pack --title Big --free --zip "$work/big.zip" >/dev/null
     "$server" serve --listen 127.0.0.1:0 --plain-http --database "$db" \
-        --auth-rate-per-minute 1000000000 --save-rate-per-minute 1000000000 --access-log "$work/access-$engine.log" "$@" >"$log" 2>&1 &
+        --auth-rate-per-minute 1000000000 --save-rate-per-minute 1000000000 --access-log "$work/access-${engine// /-}.log" "$@" >"$log" 2>&1 &
     pids+=($!)
     local port
     port=$(wait_listening "$log")
@@ -149,10 +157,26 @@ bench_engine() {  # ENGINE DATABASE_URL [serve flags...]
     pin_service "$service_cores"
     rate[$engine:download]=$(median_seconds "$base/download/pack?slug=big-pack" -H "Authorization: Bearer $token")
     echo "| $engine | 20 MB pack download (median of 5, curl) | | ${rate[$engine:download]} s | |" >>"$results"
+    local before with answered
+    read -r before with answered < <(taskset -c "$load_cores" python3 "$repo/bench/idle_connections.py" \
+        "$port" "${pids[-1]}" "$idle" 20)
+    rate[$engine:idle_kib]=$with
+    echo "| $engine | resident memory alone / with $idle connections open ($answered of them answered within 20 s) | | $((before / 1024)) MiB / $((with / 1024)) MiB | |" >>"$results"
     kill "${pids[-1]}"
     wait "${pids[-1]}" 2>/dev/null || true
     unset 'pids[-1]'
 }
+
+if [[ -n ${OLD_SERVER:-} ]]; then
+    old_server=$OLD_SERVER
+else
+    mkdir -p "$work/old-src"
+    git -C "$repo" archive "${OLD_COMMIT:-c155686}" | tar -x -C "$work/old-src"
+    cmake -S "$work/old-src" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DMARBLETON_BUILD_TESTS=OFF -DMARBLETON_BUILD_BENCH=OFF >/dev/null
+    ninja -C "$work/old-build" quillory-server >/dev/null
+    old_server=$work/old-build/server/quillory-server
+fi
 
 # The yardsticks.
 mkdir -p "$work/static"
@@ -165,7 +189,8 @@ run_wrk bare /health "http://127.0.0.1:$bare_port/health"
 rate[bare:download]=$(median_seconds "http://127.0.0.1:$bare_port/static/big.zip")
 echo "| bare | 20 MB static file (median of 5, curl) | | ${rate[bare:download]} s | |" >>"$results"
 
-bench_engine sqlite "sqlite:$work/bench.sqlite3"
+bench_engine "sqlite new" "$server" "sqlite:$work/bench-new.sqlite3" "${new_flags[@]}"
+bench_engine "sqlite old" "$old_server" "sqlite:$work/bench-old.sqlite3"
 
 pg_data=$work/pg
 pg_port=$(free_port)
@@ -174,17 +199,32 @@ as_pg "$pg_bin/initdb" -D "$pg_data" -U postgres --auth=trust -E UTF8 >/dev/null
 as_pg taskset -c "$pg_cores" "$pg_bin/pg_ctl" -D "$pg_data" -l "$work/pg.log" -w -o \
     "-p $pg_port -k $work -c listen_addresses=127.0.0.1 -c max_connections=200 -c synchronous_commit=off -c shared_buffers=256MB" \
     start >/dev/null
-as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE bench" postgres
-bench_engine postgresql "postgresql://postgres@127.0.0.1:$pg_port/bench" --db-connections 64
+for db in bench_new bench_old; do
+    as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE $db" postgres
+done
+bench_engine "postgresql new" "$server" "postgresql://postgres@127.0.0.1:$pg_port/bench_new" \
+    --db-connections 64 "${new_flags[@]}"
+bench_engine "postgresql old" "$old_server" "postgresql://postgres@127.0.0.1:$pg_port/bench_old" \
+    --db-connections 64
 
 cat "$results"
 echo
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
-for engine in sqlite postgresql; do
-    echo "$engine: bare/health $(ratio "${rate[bare:/health]}" "${rate[$engine:/health]}")x," \
-        "bare/library $(ratio "${rate[bare:/health]}" "${rate[$engine:/me/library]}")x," \
-        "bare/library floor $(ratio "${rate[bare:/health]}" "${rate[$engine:floor]}")x," \
-        "login/raw argon2id threads $(ratio "${rate[$engine:/auth/login]}" "${rate[raw:$engine]}")," \
-        "login/raw argon2id processes $(ratio "${rate[$engine:/auth/login]}" "${rate[rawp:$engine]}")," \
-        "download/static $(ratio "${rate[$engine:download]}" "${rate[bare:download]}")x"
+for store in sqlite postgresql; do
+    for version in new old; do
+        engine="$store $version"
+        echo "$engine: bare/health $(ratio "${rate[bare:/health]}" "${rate[$engine:/health]}")x," \
+            "bare/library $(ratio "${rate[bare:/health]}" "${rate[$engine:/me/library]}")x," \
+            "library floor/library $(ratio "${rate[$engine:floor]}" "${rate[$engine:/me/library]}")x," \
+            "login/raw argon2id threads $(ratio "${rate[$engine:/auth/login]}" "${rate[raw:$engine]}")," \
+            "login/raw argon2id processes $(ratio "${rate[$engine:/auth/login]}" "${rate[rawp:$engine]}")," \
+            "download/static $(ratio "${rate[$engine:download]}" "${rate[bare:download]}")x"
+    done
+    echo "$store new/old:" \
+        "/health $(ratio "${rate[$store new:/health]}" "${rate[$store old:/health]}")," \
+        "/me/library $(ratio "${rate[$store new:/me/library]}" "${rate[$store old:/me/library]}")," \
+        "POST /save $(ratio "${rate[$store new:POST /save]}" "${rate[$store old:POST /save]}")," \
+        "GET /save $(ratio "${rate[$store new:GET /save]}" "${rate[$store old:GET /save]}")," \
+        "/auth/login $(ratio "${rate[$store new:/auth/login]}" "${rate[$store old:/auth/login]}")," \
+        "download time $(ratio "${rate[$store new:download]}" "${rate[$store old:download]}")"
 done

@@ -32,6 +32,7 @@ struct ApiResponse {
     int status = 200;
     std::string body;
     Archive shared_body;  // instead of body: sent from a buffer that others share
+    std::shared_ptr<const StreamedArchive> streamed_body;  // or read and sent piece by piece
     std::string content_type = "application/json";
     // A Cache-Control among these replaces the default "no-store".
     std::vector<std::pair<std::string, std::string>> headers;
@@ -62,6 +63,9 @@ class Api {
     // The largest body a route takes, known from the head alone, so a larger one is refused
     // before it is read.
     std::size_t body_cap(const std::string& route, const std::string& method) const;
+    // Whether the handler may wait (for the database or the password hasher), so that it must
+    // run on a worker; one that never waits is answered where the request was read.
+    bool waits(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);
@@ -69,6 +73,7 @@ class Api {
         const char* path;
         const char* method;
         Handler handler;
+        bool waits = true;  // touches the store or the hasher
     };
 
     ApiResponse health(const ApiRequest&, std::int64_t now);

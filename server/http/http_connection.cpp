@@ -4,6 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -14,6 +15,7 @@
 
 #include "server/http/api_exchange.hpp"
 #include "server/http/byte_range.hpp"
+#include "server/http/on_workers.hpp"
 #include "server/http/request_framing.hpp"
 
 namespace quillory {
@@ -27,6 +29,7 @@ namespace http = beast::http;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr std::size_t kStreamPiece = 1u << 20;
 constexpr std::chrono::seconds kLinger{1};
 
 using Clock = std::chrono::steady_clock;
@@ -71,7 +74,10 @@ class Connection {
                 co_await stream_.async_handshake(asio::ssl::stream_base::server, kTuple);
             if (error) co_return;
         }
-        while (co_await next_request_arrives() && co_await answer_one()) {
+        // (No co_await inside && or ?:, here or below: GCC 12 gets those wrong.)
+        for (;;) {
+            if (!co_await next_request_arrives()) break;
+            if (!co_await answer_one()) break;
         }
     }
 
@@ -147,7 +153,15 @@ class Connection {
         const bool keep_alive = parser.get().keep_alive();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
-        ApiResponse answer = co_await handle(*request, route.has_value());
+        // The web root reads files and most routes wait for the store: those go to the workers.
+        const bool api_route = route.has_value();
+        const bool on_workers = api_route ? context_.api.waits(*route, request->method)
+                                          : context_.dispatcher.serves_files();
+        ApiResponse answer;
+        if (on_workers)
+            answer = co_await handle(*request, api_route);
+        else
+            answer = context_.dispatcher.answer(*request, api_route);
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -162,7 +176,7 @@ class Connection {
 
     // A Range only on a download, and with If-Range only when it names the archive's ETag.
     static bool range_applies(const http::request_header<>& head, const ApiResponse& answer) {
-        if (!answer.shared_body || answer.status != 200) return false;
+        if ((!answer.shared_body && !answer.streamed_body) || answer.status != 200) return false;
         const auto if_range = head[http::field::if_range];
         if (if_range.empty()) return true;
         for (const auto& [name, value] : answer.headers)
@@ -170,15 +184,18 @@ class Connection {
         return false;
     }
 
+    // (A coroutine function, not a lambda: GCC 12 loses a coroutine lambda's captures.)
+    static asio::awaitable<std::string> read_piece(std::shared_ptr<const StreamedArchive> archive,
+                                                   std::size_t offset, std::size_t length) {
+        co_return archive->read(offset, length);
+    }
+
     // On the workers: a handler may wait for the database or the password hasher.
     asio::awaitable<ApiResponse> handle(const ApiRequest& request, bool api_route) {
         const Dispatcher& dispatcher = context_.dispatcher;
-        co_return co_await asio::co_spawn(
-            context_.workers,
-            [&dispatcher, &request, api_route]() -> asio::awaitable<ApiResponse> {
-                co_return dispatcher.answer(request, api_route);
-            },
-            asio::use_awaitable);
+        co_return co_await on_workers(context_.workers, [&dispatcher, &request, api_route] {
+            return dispatcher.answer(request, api_route);
+        });
     }
 
     asio::awaitable<void> refuse(int status, const Exchange& exchange) {
@@ -192,12 +209,19 @@ class Connection {
         AnswerHeaders extra{context_.ids.next(), spent.count(), kTls};
         http::response_header<> head = answer_head(answer, extra);
         head.version(exchange.version);
+        ByteRange range;
+        if (answer.shared_body)
+            range = download_head(head, answer.shared_body->size(), exchange);
+        else if (answer.streamed_body)
+            range = download_head(head, answer.streamed_body->size(), exchange);
         const int status = static_cast<int>(head.result_int());
-        // (No co_await inside ?: here: GCC 12 destroys such temporaries twice.)
         bool written = false;
         if (answer.shared_body)
-            written =
-                co_await send_archive(std::move(head), *answer.shared_body, exchange, keep_alive);
+            written = co_await send_archive(std::move(head), *answer.shared_body, range, exchange,
+                                            keep_alive);
+        else if (answer.streamed_body)
+            written = co_await send_streamed(std::move(head), answer.streamed_body, range, exchange,
+                                             keep_alive);
         else
             written = co_await send_text(std::move(head), answer.body, exchange, keep_alive);
         context_.log.write({extra.request_id, exchange.remote_addr, exchange.method, exchange.route,
@@ -216,13 +240,13 @@ class Connection {
         co_return co_await write(message);
     }
 
-    asio::awaitable<bool> send_archive(http::response_header<>&& head, const std::string& bytes,
-                                       const Exchange& exchange, bool keep_alive) {
-        const ByteRange range = exchange.range.empty()
-                                    ? ByteRange{ByteRange::Kind::whole, 0, bytes.size()}
-                                    : choose_range(exchange.range, bytes.size());
+    // The status and headers of a download, and the part of it to send.
+    static ByteRange download_head(http::response_header<>& head, std::size_t size,
+                                   const Exchange& exchange) {
+        const ByteRange range = exchange.range.empty() ? ByteRange{ByteRange::Kind::whole, 0, size}
+                                                       : choose_range(exchange.range, size);
         head.set(http::field::accept_ranges, "bytes");
-        const std::string total = std::to_string(bytes.size());
+        const std::string total = std::to_string(size);
         if (range.kind == ByteRange::Kind::unsatisfiable) {
             head.result(http::status::range_not_satisfiable);
             head.set(http::field::content_range, "bytes */" + total);
@@ -232,11 +256,45 @@ class Connection {
                      "bytes " + std::to_string(range.first) + "-" +
                          std::to_string(range.first + range.length - 1) + "/" + total);
         }
+        return range;
+    }
+
+    asio::awaitable<bool> send_archive(http::response_header<>&& head, const std::string& bytes,
+                                       ByteRange range, const Exchange& exchange, bool keep_alive) {
         http::response<http::span_body<const char>> message(std::move(head));
         message.keep_alive(keep_alive);
         message.content_length(range.length);
         if (!exchange.head_only) message.body() = {bytes.data() + range.first, range.length};
         co_return co_await write(message);
+    }
+
+    // A piece at a time, each read on the workers: the store is read as the client takes it.
+    asio::awaitable<bool> send_streamed(http::response_header<>&& head,
+                                        std::shared_ptr<const StreamedArchive> archive,
+                                        ByteRange range, const Exchange& exchange,
+                                        bool keep_alive) {
+        http::response<http::empty_body> message(std::move(head));
+        message.keep_alive(keep_alive);
+        message.content_length(range.length);
+        if (!co_await write(message)) co_return false;
+        if (exchange.head_only) co_return true;
+        for (std::size_t sent = 0; sent < range.length;) {
+            const std::size_t length = std::min(kStreamPiece, range.length - sent);
+            const std::size_t offset = range.first + sent;
+            std::string piece;
+            try {
+                piece = co_await asio::co_spawn(
+                    context_.workers, read_piece(archive, offset, length), asio::use_awaitable);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "download cut short: %s\n", e.what());
+                co_return false;
+            }
+            tcp().expires_after(context_.limits.write);
+            const auto [ec, n] = co_await asio::async_write(stream_, asio::buffer(piece), kTuple);
+            if (ec) co_return false;
+            sent += n;
+        }
+        co_return true;
     }
 
     // Each write has its own deadline, so a slow reader of a large answer is not cut off

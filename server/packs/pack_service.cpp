@@ -59,10 +59,15 @@ PackDownload PackService::download(const User& user, const std::string& slug, st
         throw ServiceError(403, "This pack is not available for your age.");
     if (!pack->free && !store_.owns(user.id, slug))
         throw ServiceError(403, "This pack is not in your library.");
+    if (static_cast<std::size_t>(pack->size) > kStreamedAboveBytes)
+        return {nullptr,
+                std::make_shared<const StreamedArchive>(store_, slug, pack->sha256,
+                                                        static_cast<std::size_t>(pack->size)),
+                pack->sha256};
     const std::optional<Archive> archive =
         cache_.get(pack->sha256, [&] { return store_.pack_archive(slug); });
     if (!archive) throw ServiceError(404, "There is no such pack.");
-    return {*archive, pack->sha256};
+    return {*archive, nullptr, pack->sha256};
 }
 
 }  // namespace quillory

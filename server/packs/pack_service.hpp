@@ -6,12 +6,14 @@
 #include <string>
 
 #include "server/packs/archive_cache.hpp"
+#include "server/packs/streamed_archive.hpp"
 #include "server/store/store.hpp"
 
 namespace quillory {
 
 struct PackDownload {
-    Archive archive;
+    Archive archive;                                  // a pack small enough to share from memory,
+    std::shared_ptr<const StreamedArchive> streamed;  // or one read piece by piece
     std::string sha256;
 };
 
@@ -19,6 +21,7 @@ struct PackDownload {
 class PackService {
   public:
     static constexpr std::size_t kCacheBytes = 256u << 20;
+    static constexpr std::size_t kStreamedAboveBytes = 32u << 20;
     explicit PackService(Store& store) : store_(store), cache_(kCacheBytes) {}
 
     // The account's packs as the store read them with its session, and an app's catalogue,

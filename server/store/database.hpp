@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,17 @@ class Database {
                             const RowVisitor& visit) {
         for (const Row& row : query(sql, params)) visit(row);
     }
+    // Bytes [offset, offset + length) of one BLOB cell, read without the rest of it, so that
+    // a large value can be streamed; nullopt when no row matches. `table`, `column` and
+    // `where` are the program's own text, never a client's.
+    struct BlobCell {
+        std::string_view table;
+        std::string_view column;
+        std::string_view where;  // selects one row, with "?" parameters
+        std::vector<Value> params;
+    };
+    virtual std::optional<std::string> blob_slice(const BlobCell& cell, std::int64_t offset,
+                                                  std::size_t length);
     // Runs several statements without parameters (migrations).
     virtual void run_script(std::string_view sql) = 0;
     // A transaction that will write: SQLite takes the write lock at once so that two

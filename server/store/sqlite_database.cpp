@@ -181,6 +181,34 @@ Rows SqliteDatabase::query(std::string_view sql, const std::vector<Value>& param
     return rows;
 }
 
+// Incremental blob I/O: only the pages that hold the slice are read.
+std::optional<std::string> SqliteDatabase::blob_slice(const BlobCell& cell, std::int64_t offset,
+                                                      std::size_t length) {
+    const std::string sql =
+        "SELECT rowid FROM " + std::string(cell.table) + " WHERE " + std::string(cell.where);
+    std::optional<std::int64_t> rowid;
+    query_each(sql, cell.params, [&](const Row& row) { rowid = to_int(row.at(0)); });
+    if (!rowid) return std::nullopt;
+    const std::string table(cell.table);
+    const std::string column(cell.column);
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db_, "main", table.c_str(), column.c_str(), *rowid, 0, &blob) !=
+        SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        fail("blob open");
+    }
+    const std::int64_t size = sqlite3_blob_bytes(blob);
+    const std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(length),
+                                                       std::max<std::int64_t>(0, size - offset));
+    std::string bytes(static_cast<std::size_t>(wanted), '\0');
+    const int rc = wanted > 0 ? sqlite3_blob_read(blob, bytes.data(), static_cast<int>(wanted),
+                                                  static_cast<int>(offset))
+                              : SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK) fail("blob read");
+    return bytes;
+}
+
 void SqliteDatabase::run_script(std::string_view sql) {
     const std::string text(sql);
     char* error = nullptr;

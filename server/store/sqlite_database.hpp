@@ -27,6 +27,8 @@ class SqliteDatabase final : public Database {
     Rows query(std::string_view sql, const std::vector<Value>& params) override;
     void query_each(std::string_view sql, const std::vector<Value>& params,
                     const RowVisitor& visit) override;
+    std::optional<std::string> blob_slice(const BlobCell& cell, std::int64_t offset,
+                                          std::size_t length) override;
     void run_script(std::string_view sql) override;
     void begin_write() override;
     void commit() override;

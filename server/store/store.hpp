@@ -71,6 +71,10 @@ class Store {
     std::vector<PackInfo> all_packs();
     std::optional<PackInfo> pack(const std::string& slug);
     std::optional<std::string> pack_archive(const std::string& slug);
+    // Part of the archive, while the pack still has this content (nullopt once replaced).
+    std::optional<std::string> pack_archive_slice(const std::string& slug,
+                                                  const std::string& sha256, std::int64_t offset,
+                                                  std::size_t length);
     std::vector<PackInfo> owned_packs(std::int64_t user_id);
     bool owns(std::int64_t user_id, const std::string& slug);
     void grant(std::int64_t user_id, const std::string& slug, std::int64_t now);

@@ -64,6 +64,14 @@ std::optional<std::string> Store::pack_archive(const std::string& slug) {
     return std::move(rows.front().front());
 }
 
+std::optional<std::string> Store::pack_archive_slice(const std::string& slug,
+                                                     const std::string& sha256, std::int64_t offset,
+                                                     std::size_t length) {
+    return pool_.lease()->blob_slice(
+        {"packs", "archive", "slug = ? AND sha256 = ?", {Value::text(slug), Value::text(sha256)}},
+        offset, length);
+}
+
 std::vector<PackInfo> Store::owned_packs(std::int64_t user_id) {
     return packs_of(pool_.lease()->query(
         pack_query("JOIN grants g ON g.pack_slug = p.slug WHERE g.user_id = ? ORDER BY p.slug"),

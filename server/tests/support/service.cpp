@@ -105,8 +105,9 @@ Service::Service(const std::string& database_url, const std::filesystem::path& l
     if (port_ == 0) ADD_FAILURE() << "the service did not start:\n" << read_file(log_);
 }
 
-int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme) {
-    const std::string marker = "listening on " + scheme + "://127.0.0.1:";
+int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme,
+                  const std::string& host) {
+    const std::string marker = "listening on " + scheme + "://" + host + ":";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         const std::string text = read_file(log);

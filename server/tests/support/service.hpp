@@ -87,9 +87,10 @@ Reply fetch(int port, const std::string& method, const std::string& path,
             const std::multimap<std::string, std::string>& headers = {});
 
 std::string server_binary();
-// The port of the service's "listening on SCHEME://127.0.0.1:PORT" line, once it shows in the
+// The port of the service's "listening on SCHEME://HOST:PORT" line, once it shows in the
 // log; 0 when the child ends or 30 seconds pass first.
-int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme);
+int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme,
+                  const std::string& host = "127.0.0.1");
 Finished run_cli(const TempDir& dir, std::vector<std::string> args,
                  const std::filesystem::path& input = {});
 
