@@ -139,8 +139,11 @@ async function firstLevel(page) {
   return waitForState(page, 's.frames > 3 && s.level >= 1', 'the first level');
 }
 
-async function screenshot(page, dir, name) {
+// A screen whose ghosts do not pulse is taken once the game has nothing more to draw (its
+// fades done); one with ghosts as it is.
+async function screenshot(page, dir, name, still = false) {
   if (!dir) return;
+  if (still) await waitForState(page, 's.still', 'a still screen');
   await page.screenshot({ path: path.join(dir, name) });
 }
 
@@ -257,10 +260,7 @@ async function main() {
       await page.setViewport(viewport);
       await waitForState(page, 's.viewport[0] === ' + viewport.width * viewport.deviceScaleFactor,
                          'the game at ' + viewport.width + 'x' + viewport.height);
-      await waitForState(page, 's.frames > 0', 'a frame');
-      const frames = (await state(page)).frames;
-      await waitForState(page, 's.frames > ' + (frames + 2), 'frames at the new size');
-      await screenshot(page, opts.screenshots, name);
+      await screenshot(page, opts.screenshots, name, true);
     }
 
     // Offline: the service is gone, and the service worker starts the game from its cache.
