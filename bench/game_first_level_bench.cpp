@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     options.render = true;
     options.resource_dir = MARBLETON_SOURCE_DIR;
     marbleton::testing::GameHarness h(options);
-    const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] { h.step_frame(); }, 10);
-    std::printf("first level 540x960, %d frames: wall %.2f ms, CPU %.2f ms, best %.2f ms\n",
-                frames, cost.wall_ms, cost.cpu_ms, cost.best_wall_ms);
+    const mb::bench::FrameCost cost = mb::bench::time_frames(
+        frames, [&] { h.step_frame(); }, 10);
+    std::printf("first level 540x960, %d frames: wall %.2f ms, CPU %.2f ms, best %.2f ms\n", frames,
+                cost.wall_ms, cost.cpu_ms, cost.best_wall_ms);
     return 0;
 }

@@ -53,6 +53,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* marbleton_state() {
     if (game) {
         mb::UiTree& ui = platform->ui();
         state["frames"] = platform->frame_count();
+        // Nothing moves and the last frame drew nothing: the picture on screen is final.
+        state["still"] = platform->nothing_to_draw();
         state["level"] = game->current_level;
         state["highest_level"] = game->highest_level;
         state["placed"] = game->_placed_count();

@@ -14,8 +14,10 @@ ensure_deb_src() {
   local want
   want="$(sed -e 's/^Types: deb$/Types: deb-src/' "$bin")"
   if [ ! -f "$src" ] || [ "$(cat "$src")" != "$want" ]; then
-    printf '%s\n' "$want" >"$src"
-    apt-get update -qq
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    printf '%s\n' "$want" | $sudo tee "$src" >/dev/null
+    $sudo apt-get update -qq
   fi
 }
 

@@ -139,8 +139,11 @@ async function firstLevel(page) {
   return waitForState(page, 's.frames > 3 && s.level >= 1', 'the first level');
 }
 
-async function screenshot(page, dir, name) {
+// A screen whose ghosts do not pulse is taken once the game has nothing more to draw (its
+// fades done); one with ghosts as it is.
+async function screenshot(page, dir, name, still = false) {
   if (!dir) return;
+  if (still) await waitForState(page, 's.still', 'a still screen');
   await page.screenshot({ path: path.join(dir, name) });
 }
 
@@ -225,6 +228,9 @@ async function main() {
 
     // Sign-in against the local service, kept across a reload by the web vault.
     await tapControl(page, 'Sign In');
+    s = await waitForState(page, '!s.text_focus && !s.keyboardFocused', 'the keyboard closed');
+    check(await page.evaluate(() => document.activeElement.id === 'canvas'),
+          'the keyboard element gives the focus back when the field loses it');
     s = await waitForState(page, 's.signed_in && !s.busy', 'the sign-in');
     check(s.signed_in && s.email === EMAIL, 'signed in against the local service');
     await page.evaluate(() => window.Module.marbletonVault.settled());
@@ -254,10 +260,7 @@ async function main() {
       await page.setViewport(viewport);
       await waitForState(page, 's.viewport[0] === ' + viewport.width * viewport.deviceScaleFactor,
                          'the game at ' + viewport.width + 'x' + viewport.height);
-      await waitForState(page, 's.frames > 0', 'a frame');
-      const frames = (await state(page)).frames;
-      await waitForState(page, 's.frames > ' + (frames + 2), 'frames at the new size');
-      await screenshot(page, opts.screenshots, name);
+      await screenshot(page, opts.screenshots, name, true);
     }
 
     // Offline: the service is gone, and the service worker starts the game from its cache.
