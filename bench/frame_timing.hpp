@@ -3,7 +3,7 @@
 // wall time and CPU time of all threads (llvmpipe's included, steadier than wall time) per
 // frame, after a few warm-up frames that compile shader variants and upload meshes.
 
-#include "platform/gfx/gl.hpp"
+#include <GLES3/gl3.h>  // only GL: the floor programs link nothing of the game
 #include <time.h>
 
 #include <algorithm>

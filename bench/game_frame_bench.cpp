@@ -4,10 +4,14 @@
 //
 //   bench_game_frame                  the above (Google Benchmark flags apply)
 //   bench_game_frame render [frames]  rendered frames of the finished city_block at 1080x1920
-//                                     and 540x960: the game's renderer beside the flat floor
-//                                     (the same geometry and 2D layer, every mesh unshaded,
-//                                     no antialiasing) and beside forced 4x multisampling;
-//                                     then the game's scene alone and its 2D layer alone
+//                                     and 540x960: the game's renderer beside the independent
+//                                     flat floor (bench_flat_floor, a program of its own that
+//                                     links nothing of the game, drawing the same triangles
+//                                     from a file this bench writes), beside the renderer's own
+//                                     flat mode (every mesh unshaded, the same 2D layer) and
+//                                     beside forced 4x multisampling; then the game's scene
+//                                     alone and its 2D layer alone. Ratios are to the
+//                                     independent floor.
 //
 // For the 2-core figure: taskset -c 0,1 env LP_NUM_THREADS=2 bench_game_frame render
 
@@ -17,9 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include <unistd.h>
+
+#include "bench/flat_mesh_file.hpp"
 #include "bench/frame_timing.hpp"
 #include "platform/gfx/gl_window.hpp"
+#include "platform/gfx/scene_collect.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace {
@@ -66,9 +76,53 @@ void report_city_block_draw_calls() {
     }
 }
 
+// Every triangle the renderer would draw, in world space, coloured by its material.
+mb::bench::FlatMesh flat_mesh_of(const mb::Scene& scene, glm::ivec2 size) {
+    mb::bench::FlatMesh out;
+    const mb::Camera3D* camera = scene.camera.get();
+    if (!camera) return out;
+    const glm::mat4 view = camera->view_matrix();
+    const glm::mat4 view_projection =
+        camera->projection_matrix(static_cast<float>(size.x) / static_cast<float>(size.y)) * view;
+    std::memcpy(out.view_projection, &view_projection[0][0], sizeof out.view_projection);
+    mb::CollectedScene collected;
+    collect_scene(scene, view, mb::Material{}, collected);
+    for (const auto* list : {&collected.opaque, &collected.blended}) {
+        for (const mb::DrawItem& item : *list) {
+            const glm::vec4 color = item.material->albedo;
+            for (const std::uint32_t index : item.mesh->indices()) {
+                const glm::vec4 p =
+                    item.model * glm::vec4(item.mesh->vertices()[index].position, 1.0f);
+                out.vertices.insert(out.vertices.end(),
+                                    {p.x, p.y, p.z, color.x, color.y, color.z, color.w});
+            }
+        }
+    }
+    return out;
+}
+
+// bench_flat_floor beside this program on the same triangles: a fresh process with a context
+// of its own. False when it cannot run.
+bool independent_floor(const std::string& self, const mb::Scene& scene, glm::ivec2 size, int frames,
+                       mb::bench::FrameCost& cost) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("marbleton_flat_" + std::to_string(getpid()) + ".bin"))
+                                 .string();
+    if (!mb::bench::write_flat_mesh(file, flat_mesh_of(scene, size))) return false;
+    const std::string command =
+        (std::filesystem::path(self).parent_path() / "bench_flat_floor").string() + " " + file +
+        " " + std::to_string(size.x) + " " + std::to_string(size.y) + " " + std::to_string(frames);
+    FILE* pipe = popen(command.c_str(), "r");
+    bool ok = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf", &cost.wall_ms, &cost.cpu_ms,
+                                             &cost.best_wall_ms) == 3;
+    if (pipe != nullptr) ok = pclose(pipe) == 0 && ok;
+    std::filesystem::remove(file);
+    return ok;
+}
+
 // The scene and 2D layer come from a headless game at the frame's size; each renderer draws
 // them in turn on one offscreen context (one at a time: GPU copies belong to one renderer).
-int report_render_costs(int frames) {
+int report_render_costs(const std::string& self, int frames) {
     std::printf("%-10s %-26s %10s %10s %8s %10s\n", "size", "renderer", "frame ms", "CPU ms",
                 "vs floor", "best ms");
     for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{540, 960}}) {
@@ -88,12 +142,20 @@ int report_render_costs(int frames) {
             const char* name;
             mb::RendererOptions options;
         } cases[] = {
-            {"flat floor", floor},
+            {"renderer's own flat mode", floor},
             {"game (automatic)", mb::RendererOptions{}},
             {"game, 4x multisampling", multisampled},
         };
         const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
-        double floor_ms = 0.0;
+        mb::bench::FrameCost independent;
+        if (!independent_floor(self, h.platform().scene(), size, frames, independent)) {
+            std::fprintf(stderr, "bench_flat_floor did not run\n");
+            return 1;
+        }
+        const double floor_ms = independent.wall_ms;
+        std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f\n", label.c_str(),
+                    "independent flat floor", independent.wall_ms, independent.cpu_ms, 1.0,
+                    independent.best_wall_ms);
         auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
                           const mb::Scene& scene, const mb::DrawList& layer) {
             mb::Renderer renderer(renderer_options);
@@ -101,7 +163,6 @@ int report_render_costs(int frames) {
                 renderer.render(scene, layer, size);
                 gl.swap();
             });
-            if (floor_ms == 0.0) floor_ms = cost.wall_ms;
             std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f\n", label.c_str(), name,
                         cost.wall_ms, cost.cpu_ms, cost.wall_ms / floor_ms, cost.best_wall_ms);
         };
@@ -121,7 +182,7 @@ int report_render_costs(int frames) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
-        return report_render_costs(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
+        return report_render_costs(argv[0], argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
     }
     benchmark::Initialize(&argc, argv);
     report_city_block_draw_calls();

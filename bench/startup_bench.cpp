@@ -1,19 +1,20 @@
-// Time to the first presented frame and peak memory: a bare SDL2 + GLES3 program (the floor)
-// beside the engine opening its window and beside the whole game (start handler and first
-// frame), each in a fresh process, side by side in one run. All use SDL's offscreen driver so
+// Time to the first presented frame and peak memory: a bare SDL2 + GLES3 program (the floor:
+// bench_bare_window beside this program, which links SDL2 and GLES only) beside the engine
+// opening its window and beside the whole game (start handler and first frame), each in a
+// fresh process, side by side in one run. All use SDL's offscreen driver so
 // the figures do not depend on a display server. Each is measured with the shader caches cold
 // (Mesa's and the game's program binaries in fresh empty folders, as at a player's first
 // start) and warm (both filled by an earlier start, as at every later one).
 //
 //   bench_startup [runs]        every mode, cold and warm, 5 runs each: medians
-//   bench_startup bare|platform|game <program cache folder>   one measurement (for the parent)
+//   bench_startup platform|game <program cache folder>   one measurement (for the parent)
 
 #include <SDL2/SDL.h>
-#include "platform/gfx/gl.hpp"
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "platform/gfx/gl.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -41,28 +42,6 @@ long peak_rss_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-int run_bare() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window =
-        SDL_CreateWindow("bare", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return 1;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) return 1;
-    glClearColor(0.4f, 0.6f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window);
-    glFinish();
-    std::printf("%.3f %ld\n", monotonic_ms(), peak_rss_kib());
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
 }
 
 // The engine alone, or the game on it: the game's resources, a fresh user folder (a first
@@ -98,6 +77,9 @@ struct Sample {
 // One child run; the caches live in `caches` (Mesa's below "mesa", the game's below
 // "programs"), which the child's environment points Mesa at.
 bool measure(const char* self, const char* mode, const std::filesystem::path& caches, Sample& out) {
+    const bool bare = std::strcmp(mode, "bare") == 0;
+    const std::string program =
+        bare ? (std::filesystem::path(self).parent_path() / "bench_bare_window").string() : self;
     std::filesystem::create_directories(caches / "mesa");
     setenv("MESA_SHADER_CACHE_DIR", (caches / "mesa").c_str(), 1);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
@@ -108,13 +90,14 @@ bool measure(const char* self, const char* mode, const std::filesystem::path& ca
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    std::string self_arg = self;
+    std::string self_arg = program;
     std::string mode_arg = mode;
     std::string cache_arg = (caches / "programs").string();
     char* argv[] = {self_arg.data(), mode_arg.data(), cache_arg.data(), nullptr};
+    if (bare) argv[1] = nullptr;
     const double start = monotonic_ms();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (spawned != 0) {
@@ -157,7 +140,6 @@ bool measure_runs(const char* self, const char* mode, bool warm, int runs,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "bare") == 0) return run_bare();
     for (const char* mode : {"platform", "game"}) {
         if (argc > 2 && std::strcmp(argv[1], mode) == 0) {
             return run_engine(std::strcmp(mode, "game") == 0, argv[2]);

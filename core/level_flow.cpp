@@ -196,6 +196,7 @@ void Main::_advance_step() {
         _complete_level();
         return;
     }
+    _feedback_step_complete();
     if (perfect) {
         _show_message("Perfect step! +50", 1.3f);
     } else {
@@ -227,8 +228,10 @@ void Main::_complete_level() {
     ghost_bricks.clear();
     _play_completion_reveal();
 
+    const int star_count = _stars_for(level_penalty, level_mistake_count);
+    _feedback_level_complete(star_count);
     std::string stars;
-    for (int i = 0; i < _stars_for(level_penalty, level_mistake_count); ++i) stars += "\u2605";
+    for (int i = 0; i < star_count; ++i) stars += "\u2605";
     const int steps = std::max(1, static_cast<int>(current_model.steps.size()));
     char body[512];
     std::snprintf(body, sizeof body,

@@ -33,6 +33,7 @@ void Main::_register_successful_snap(const BrickDef& /*brick*/, bool direct_buil
     level_score += direct_build ? kDirectBuildPoints : kTrayBuildPoints;
     if (cascade_build) level_score += kCascadeExtraPoints;
     level_score += std::min(kComboBonusPerStep * combo_count, kComboBonusCap);
+    _feedback_snap(cascade_build);
 }
 
 std::string Main::_snap_message() const {

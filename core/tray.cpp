@@ -72,6 +72,7 @@ void Main::_charge_wrong_pick(int penalty, const std::string& text, float second
     step_mistake_count += 1;
     level_mistake_count += 1;
     level_penalty += penalty;
+    _feedback_wrong_pick();
     _show_message(text, seconds);
     _update_ui();
 }

@@ -10,17 +10,24 @@ namespace marbleton {
 namespace {
 
 constexpr const char* kVaultFallbackPath = "user://quillory_token.sealed";
+constexpr const char* kVaultKeyPath = "user://quillory_token.key";
+// Off the frame loop a keyring may take its time: long enough for a player to answer its
+// unlock prompt, short enough that quitting never waits long on one left open.
+constexpr std::chrono::seconds kVaultBudget{20};
 
 }  // namespace
 
-mb::CredentialVault& Main::_ql_vault() {
+mb::VaultThread& Main::_ql_vault() {
     if (!ql_vault) {
         mb::VaultOptions options;
         options.application = QL_APP_SLUG;
         options.host = mb::HttpClient::url_host(ql_api_base);
         options.label = std::string(QL_APP_LABEL) + " Quillory account";
         options.fallback_file = platform_.files().resolve(kVaultFallbackPath);
-        ql_vault = std::make_unique<mb::CredentialVault>(std::move(options));
+        options.key_file = platform_.files().resolve(kVaultKeyPath);
+        options.machine_id_file = ql_vault_machine_id_file;
+        options.budget = kVaultBudget;
+        ql_vault = std::make_unique<mb::VaultThread>(std::move(options));
     }
     return *ql_vault;
 }
@@ -34,24 +41,43 @@ void Main::_load_ql_account() {
     ql_display_name = account->display_name;
     ql_use_query_routes = account->use_query_routes;
     if (account->legacy_token) {
-        // A file from before the vault: the token moves into the vault and out of the file.
+        // A file from before the vault: the token moves into the vault, and out of the file
+        // once the vault holds it.
         ql_token = *account->legacy_token;
+        ql_token_left_in_file = ql_token;
         _save_ql_account();
-    } else {
-        ql_token = _ql_vault().load().value_or(std::string());
+        return;
     }
+    const std::uint64_t saves = ql_account_saves;
+    ql_token_loading = true;
+    _ql_vault().load([this, saves](std::optional<std::string> secret) {
+        ql_token_loading = false;
+        if (saves != ql_account_saves) return;  // signed in or out meanwhile
+        ql_token = secret.value_or(std::string());
+        _ql_start_account_requests();
+    });
 }
 
 void Main::_save_ql_account() {
-    if (ql_token.empty()) {
-        _ql_vault().erase();
-    } else {
-        _ql_vault().store(ql_token);
-    }
+    ++ql_account_saves;
+    // Queued behind every earlier call: the vault ends holding what was saved last.
+    _ql_vault().store(ql_token, [this, token = ql_token](bool stored) {
+        if (stored && !token.empty() && token == ql_token_left_in_file) {
+            ql_token_left_in_file.clear();
+            _write_ql_account_file();
+        }
+    });
+    _write_ql_account_file();
+}
+
+void Main::_write_ql_account_file() {
     const QlAccountFile account{ql_email, ql_display_name, ql_use_query_routes, std::nullopt};
-    const std::string text =
-        mb::to_file_text(ql_account_file_json(account, platform_.clock().local_datetime()));
-    mb::replace_file_atomic(platform_.files().resolve(QL_ACCOUNT_PATH), text);
+    mb::Json file = ql_account_file_json(account, platform_.clock().local_datetime());
+    // An old file's token is dropped only once the vault holds it, never before.
+    if (!ql_token_left_in_file.empty() && ql_token == ql_token_left_in_file) {
+        file["token"] = ql_token_left_in_file;
+    }
+    mb::replace_file_atomic(platform_.files().resolve(QL_ACCOUNT_PATH), mb::to_file_text(file));
 }
 
 void Main::_clear_ql_account() {

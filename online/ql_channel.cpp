@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "online/ql_text.hpp"
+#include "platform/io/json_text_repair.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -24,6 +25,14 @@ std::string_view body_text(const std::vector<std::uint8_t>& body) {
 }  // namespace
 
 void Main::_ql_setup() {
+    // The vault's answers come from its own thread and are taken over here, once a frame. Added
+    // before anything asks the vault: added later, from inside another poller, it would change
+    // the list being walked.
+    platform_.add_poller([this] {
+        if (!ql_vault) return;
+        ql_vault->poll();
+        if (ql_vault->busy()) platform_.request_frame_within(0.0);
+    });
     _load_ql_account();
     ql_device_id = _ql_get_or_create_device_id();
     ql_http = std::make_unique<mb::HttpClient>();
@@ -34,6 +43,11 @@ void Main::_ql_setup() {
         // An answer on its way is only seen by polling for it.
         if (ql_http->busy()) platform_.request_frame_within(0.0);
     });
+    // A token still on its way from the vault decides when it comes.
+    if (!ql_token_loading) _ql_start_account_requests();
+}
+
+void Main::_ql_start_account_requests() {
     if (!ql_token.empty()) {
         platform_.call_deferred([this] { _ql_sync_library(); });
     } else {
@@ -151,7 +165,8 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
         _ql_start_next_pack_download();
         return;
     }
-    const std::optional<mb::Json> parsed = mb::parse_json(text);
+    // A title with a stray byte is one bad title, not a broken answer.
+    const std::optional<mb::Json> parsed = mb::parse_json_replacing_bad_characters(text);
     if (!parsed || !parsed->is_object()) {
         if (!ql_use_query_routes && resend("Server returned non-JSON")) return;
         forget_password();
@@ -164,9 +179,9 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     forget_password();
     const mb::Json& answer = *parsed;
     if (status == 401 || status == 403) {
-        ql_last_status =
-            ql_format("HTTP %d: %s", status,
-                      ql_member_text(answer, "error", "Authentication required").c_str());
+        ql_last_status = ql_format(
+            "HTTP %d: %s", status,
+            ql_shown_text(ql_member_text(answer, "error", "Authentication required")).c_str());
         if (status == 401) _clear_ql_account();
         _show_message(ql_last_status, 2.3f);
         _ql_start_next_pack_download();
@@ -175,8 +190,9 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     const mb::Json* ok = mb::json_member(answer, "ok");
     const bool ok_true = ok && ok->is_boolean() && ok->get<bool>();
     if (status >= 400 || (!ok_true && mb::json_member(answer, "error"))) {
-        ql_last_status = ql_format("HTTP %d: %s", status,
-                                   ql_member_text(answer, "error", "Server error").c_str());
+        ql_last_status =
+            ql_format("HTTP %d: %s", status,
+                      ql_shown_text(ql_member_text(answer, "error", "Server error")).c_str());
         _show_message(ql_last_status, 2.3f);
         _ql_start_next_pack_download();
         return;

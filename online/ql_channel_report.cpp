@@ -52,16 +52,7 @@ std::string Main::_ql_result_to_text(const mb::HttpResponse& response) {
 }
 
 std::string Main::_ql_excerpt(std::string_view text, std::size_t max_chars) {
-    const std::string masked = mask_tokens(text);
-    text = ql_trim(masked);
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t count = 0; pos < text.size() && count < max_chars; ++count) {
-        const char32_t c = mb::utf8_next(text, pos);
-        mb::utf8_append(out, c == '\n' || c == '\r' ? U' ' : c);
-    }
-    if (pos < text.size()) out += "...";
-    return out;
+    return ql_shown_text(mask_tokens(text), max_chars);
 }
 
 bool Main::_ql_should_retry_with_query_route(int status, std::string_view text,

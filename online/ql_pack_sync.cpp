@@ -6,6 +6,7 @@
 #include <string>
 
 #include "online/ql_pack_slug.hpp"
+#include "online/ql_text.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -13,10 +14,21 @@ namespace {
 
 using mb::Json;
 
-// The entries of a list member of an answer; none when the member is missing or not a list.
-const Json& pack_entries(const Json& answer, const char* key, const Json& none) {
+// A library or catalogue is read up to this many packs, far more than any account or game has:
+// a longer list is cut, so that one answer cannot hold the game for seconds.
+constexpr std::size_t kMaxServicePacks = 2000;
+
+// The pack entries (objects) of a list member of an answer, the first kMaxServicePacks of the
+// list; none when the member is missing or not a list.
+std::vector<const Json*> pack_entries(const Json& answer, const char* key) {
+    std::vector<const Json*> entries;
     const Json* list = mb::json_member(answer, key);
-    return list && list->is_array() ? *list : none;
+    if (!list || !list->is_array()) return entries;
+    const std::size_t read = std::min(list->size(), kMaxServicePacks);
+    for (std::size_t i = 0; i < read; ++i) {
+        if ((*list)[i].is_object()) entries.push_back(&(*list)[i]);
+    }
+    return entries;
 }
 
 // The entry's slug, cleaned, or empty when it could not name a pack folder.
@@ -28,6 +40,10 @@ std::string entry_slug(const Json& entry) {
 // An age-restricted pack stays out of the account's downloads; a missing flag allows it.
 bool age_allowed(const Json& entry) {
     return mb::json_bool(entry, "age_allowed", true);
+}
+
+std::string service_title(const Json& entry) {
+    return ql_shown_text(mb::json_string(entry, "title"));
 }
 
 bool is_listed(const std::vector<std::string>& ids, const std::string& id) {
@@ -62,13 +78,13 @@ void Main::_ql_sync_library() {
 }
 
 void Main::_ql_apply_library(const Json& answer) {
-    const Json none = Json::array();
     bool changed = false;
-    for (const Json& entry : pack_entries(answer, "owned_packs", none)) {
-        if (!entry.is_object() || !age_allowed(entry)) continue;
+    for (const Json* listed : pack_entries(answer, "owned_packs")) {
+        const Json& entry = *listed;
+        if (!age_allowed(entry)) continue;
         const std::string slug = entry_slug(entry);
         if (slug.empty()) continue;
-        std::string title = mb::json_string(entry, "title");
+        std::string title = service_title(entry);
         if (title.empty()) title = _title_from_pack_id(slug);
         ImagePack& pack = service_pack(*this, slug, title);
         pack.title = title;
@@ -98,12 +114,11 @@ void Main::_ql_fetch_packs_catalog() {
 }
 
 void Main::_ql_apply_pack_catalog(const Json& answer) {
-    const Json none = Json::array();
-    for (const Json& entry : pack_entries(answer, "packs", none)) {
-        if (!entry.is_object()) continue;
+    for (const Json* listed : pack_entries(answer, "packs")) {
+        const Json& entry = *listed;
         const std::string slug = entry_slug(entry);
         if (slug.empty()) continue;
-        const std::string title = mb::json_string(entry, "title");
+        const std::string title = service_title(entry);
         ImagePack& pack =
             service_pack(*this, slug, title.empty() ? _title_from_pack_id(slug) : title);
         if (!title.empty()) pack.title = title;

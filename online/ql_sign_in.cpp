@@ -82,9 +82,9 @@ void Main::_ql_handle_login_response(const mb::Json& answer) {
     const mb::Json none;
     const mb::Json* user = mb::json_member(answer, "user");
     const mb::Json& user_object = user ? *user : none;
-    ql_email = ql_member_text(user_object, "email", ql_email);
-    ql_display_name = ql_member_text(user_object, "display_name",
-                                     ql_member_text(user_object, "username", ql_email));
+    ql_email = ql_shown_text(ql_member_text(user_object, "email", ql_email));
+    ql_display_name = ql_shown_text(ql_member_text(
+        user_object, "display_name", ql_member_text(user_object, "username", ql_email)));
     _save_ql_account();
     ql_last_status = "Logged in as " + (ql_display_name.empty() ? ql_email : ql_display_name);
     _show_message(ql_last_status, 2.0f);

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/ui/utf8.hpp"
+
 namespace marbleton {
 
 std::string_view ql_trim(std::string_view text) {
@@ -18,6 +20,18 @@ std::string ql_member_text(const mb::Json& object, std::string_view key,
     if (!member) return std::string(fallback);
     if (member->is_string()) return member->get<std::string>();
     return mb::to_compact_text(*member);
+}
+
+std::string ql_shown_text(std::string_view text, std::size_t max_chars) {
+    text = ql_trim(text);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < max_chars; ++count) {
+        const char32_t c = mb::utf8_next(text, pos);
+        mb::utf8_append(out, c == '\n' || c == '\r' ? U' ' : c);
+    }
+    if (pos < text.size()) out += "...";
+    return out;
 }
 
 std::string ql_format(const char* format, ...) {

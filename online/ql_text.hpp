@@ -15,6 +15,14 @@ std::string_view ql_trim(std::string_view text);
 // the fallback when the member is missing.
 std::string ql_member_text(const mb::Json& object, std::string_view key, std::string_view fallback);
 
+// Texts from the service reach labels (the status line, toasts, the Packs screen) only cut to
+// this many code points, so that no answer can fill a label or the memory of its layout.
+inline constexpr std::size_t kMaxShownServiceChars = 200;
+
+// A text as a label shows it: line breaks as spaces, white space trimmed, at most max_chars
+// code points followed by "..." when it was cut.
+std::string ql_shown_text(std::string_view text, std::size_t max_chars = kMaxShownServiceChars);
+
 // printf-style formatting into a string (the game's texts carry %d and %s).
 std::string ql_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -115,6 +115,7 @@ void Main::_play_completion_reveal() {
     // the file has changed since.
     _take_level_picture_now();
     _set_background_alpha(0.0f);
+    _feedback_reveal();
     const int serial = ++reveal_serial;
     platform_.tweens().method(
         [this, serial](float alpha) {

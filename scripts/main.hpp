@@ -27,7 +27,8 @@
 #include "platform/scene/scene_objects.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/style_box.hpp"
-#include "platform/vault/credential_vault.hpp"
+#include "platform/vault/vault_thread.hpp"
+#include "ui/game_sounds.hpp"
 
 namespace marbleton {
 
@@ -87,6 +88,10 @@ inline const std::vector<std::string> DIFFICULTY_OPTIONS = {"easy", "medium", "h
 inline const std::vector<std::pair<std::string, std::string>> SHOWROOM_ENVIRONMENTS = {
     {"shelf", "Brick Shelf"}, {"museum", "Mini Museum"}, {"playroom", "Playroom Table"}};
 inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
+// The sound and vibration settings, in a file of their own so the save keeps its ten keys.
+inline constexpr const char* SETTINGS_PATH = "user://marbleton_settings.json";
+inline constexpr int DEFAULT_SOUND_VOLUME = 80;  // percent
+inline constexpr int SOUND_VOLUME_STEP = 10;
 // Level numbers stay in 1..MAX_LEVEL wherever they come from, so that every step of level
 // arithmetic (the next level, the highest level reached, the model cycle) stays far inside int.
 // A level a minute without a break would take two years to get there.
@@ -236,6 +241,33 @@ class Main {
                                 float top, float font_size);
     void _add_close_button(mb::Panel* panel, const std::string& name, std::function<void()> action);
 
+    // ---- sound and touch feedback (ui/sound_effects.cpp; the settings file
+    //      persist/settings_file.cpp; their rows ui/settings_menu.cpp) -------------------------
+    int sound_volume = DEFAULT_SOUND_VOLUME;  // percent, 0 to 100
+    bool sound_muted = false;
+    bool haptics_enabled = true;
+    bool sound_silenced = false;      // what the output was last told: the window is hidden
+    std::uint64_t sounds_wanted = 0;  // a press whose action makes a sound of its own never clicks
+    int cascade_note = 0;             // cascade placements since the snap that set them off
+    bool feedback_devices_opened = false;
+    void _connect_button_clicks();
+    void _play_sound(GameSound sound, float pitch = 1.0f, float gain = 1.0f, float delay = 0.0f);
+    void _pulse(float strength, std::uint32_t milliseconds);
+    void _feedback_snap(bool cascade_build);
+    void _feedback_wrong_pick();
+    void _feedback_step_complete();
+    void _feedback_level_complete(int stars);
+    void _feedback_reveal();
+    void _on_any_button_pressed();
+    // Every frame: the devices open once the first frame is on screen (so that frame never
+    // shares the machine with them), and fall silent while the window is hidden.
+    void _update_feedback_devices();
+    void _load_settings();
+    void _save_settings();
+    void _set_sound_volume(int percent);
+    void _set_sound_muted(bool muted);
+    void _set_haptics_enabled(bool enabled);
+
     // ---- image pack registry and Packs screen (packs/pack_ids.cpp, packs/image_pack_registry.cpp,
     //      packs/packs_menu.cpp) -----------------------------------------------------------
     std::vector<ImagePack> image_packs;
@@ -355,9 +387,21 @@ class Main {
     std::string ql_email;
     std::string ql_display_name;
     std::string ql_device_id;
-    // The token's keeper, made on first use (it asks the session bus for a Secret Service).
-    std::unique_ptr<mb::CredentialVault> ql_vault;
-    mb::CredentialVault& _ql_vault();
+    // The token's keeper, made on first use; its calls run on a thread of their own and
+    // answer through a poller of the frame loop.
+    std::unique_ptr<mb::VaultThread> ql_vault;
+    mb::VaultThread& _ql_vault();
+    // Where the vault's sealed file finds the machine id; empty: the system's.
+    std::filesystem::path ql_vault_machine_id_file;
+    // The token is being read from the vault at start; the start-up request waits for it.
+    bool ql_token_loading = false;
+    // Counts the account's saves: an answer of the vault asked for before the latest save
+    // (a sign-in or sign-out since) no longer decides the token.
+    std::uint64_t ql_account_saves = 0;
+    // The token of a file from before the vault, kept in that file until the vault holds it.
+    std::string ql_token_left_in_file;
+    void _ql_start_account_requests();
+    void _write_ql_account_file();
 
     void _load_ql_account();
     void _save_ql_account();

@@ -11,8 +11,10 @@ Main::Main(mb::Platform& platform) : platform_(platform) {}
 void Main::on_start() {
     mb::remove_stale_temp_files(platform_.files().resolve(SAVE_PATH).parent_path());
     _load_progress();
+    _load_settings();
     _build_world();
     _build_ui();
+    _connect_button_clicks();
     _ql_setup();  // queues its first request ahead of the deferred start-up work
     platform_.call_deferred([this] { _finish_startup(); });
 }
@@ -24,6 +26,7 @@ void Main::_finish_startup() {
 
 void Main::on_frame(float delta) {
     _update_message_timer(delta);
+    _update_feedback_devices();
     _update_ghost_pulse(delta);
     if (showroom_mode) _update_showroom_camera();
     _update_hud_visibility();

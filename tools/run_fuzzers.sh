@@ -13,7 +13,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 # The fixture folder of each target's inputs (seeds and findings share the name).
 fixture_name() {
   case "$1" in
-    save_file|account_file) echo json ;;
+    save_file|account_file|json_text) echo json ;;
     image_decode) echo image ;;
     zip_reader) echo zip ;;
     *) echo "$1" ;;

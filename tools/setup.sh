@@ -12,6 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
   openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
+  libicu-dev libcrack2-dev cracklib-runtime
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
   desktop-file-utils appstream dpkg-dev file python3
   emscripten binaryen node-acorn nodejs fonttools brotli chromium)
@@ -44,15 +45,23 @@ case "$mode" in
   play)
     # Only what runs: the game and the service it talks to.
     build release marbleton quillory-server
-    # The local service the build points at (QL_API_BASE), for as long as the game runs.
+    # The local service the build points at (QL_API_BASE), for as long as the game runs; it
+    # also serves the web version once tools/build_web.sh has built it.
+    port=47815
     QUILLORY_SERVER=./build/release/server/quillory-server \
-      bash server/scripts/local_service.sh build/local-service 47815 >build/local-service.log 2>&1 &
+      bash server/scripts/local_service.sh build/local-service $port >build/local-service.log 2>&1 &
     service=$!
     trap 'kill $service 2>/dev/null || true' EXIT
     for _ in $(seq 100); do
       grep -q '^ca: ' build/local-service.log 2>/dev/null && break
       sleep 0.1
     done
+    if grep -q '^web root: ' build/local-service.log; then
+      echo "Web version: https://127.0.0.1:$port/ (the browser must trust" \
+        "$(sed -n 's/^ca: //p' build/local-service.log))"
+    else
+      echo "Web version: not built yet (bash tools/build_web.sh, then play again)"
+    fi
     ./build/release/marbleton
     ;;
   test)

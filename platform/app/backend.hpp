@@ -73,6 +73,9 @@ class HeadlessBackend final : public Backend {
         fullscreen_ = on;
         return true;
     }
+    bool visible() const override { return visible_; }
+    // As if the window were minimised (false) or restored (true).
+    void set_visible(bool visible) { visible_ = visible; }
     // As if the user closed the window: the next poll reports it.
     void request_close() { close_requested_ = true; }
     void resize(glm::ivec2 size) { size_ = size; }
@@ -89,6 +92,7 @@ class HeadlessBackend final : public Backend {
     std::optional<Rect> text_input_rect_;
     std::string clipboard_;
     bool fullscreen_ = false;
+    bool visible_ = true;
     bool close_requested_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/app/cache_folder.hpp"
 #include "platform/app/frame_signature.hpp"
 #include "platform/app/sdl_backend.hpp"
+#include "platform/audio/sdl_audio.hpp"
 
 namespace mb {
 namespace {
@@ -56,10 +57,13 @@ std::unique_ptr<Platform> Platform::create_desktop(const std::string& resource_d
     if (!cache.empty()) renderer.program_cache = cache / "programs";
     auto backend = std::make_unique<SdlBackend>(
         GlWindowOptions{{540, 960}, "Marbleton", false, true}, renderer);
-    return std::make_unique<Platform>(
+    auto platform = std::make_unique<Platform>(
         std::move(backend), std::make_unique<SystemClock>(),
         FileRoots{resource_dir, user_data_folder("Quillory", "Marbleton").string()},
         default_font_path());
+    platform->set_audio(std::make_unique<SdlAudio>());
+    platform->set_haptics(make_device_haptics());
+    return platform;
 }
 
 glm::vec2 Platform::viewport_size() const {
@@ -112,7 +116,9 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     wait_allowance_ = 0.0;
     requested_within_ = -1.0;
     deliver_input();
-    for (auto& poll : pollers_) poll();
+    // A poller may add another (a service made on first use): indices, and a deque that keeps
+    // the running one in place, let it; the new one runs from this frame on.
+    for (std::size_t i = 0; i < pollers_.size(); ++i) pollers_[i]();
     if (hooks_.frame) hooks_.frame(delta);
     tweens_.advance(delta);
     deferred_.run();

@@ -6,6 +6,7 @@
 //   game frame -> animations -> deferred calls -> removals -> render.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/app/backend.hpp"
+#include "platform/audio/audio_output.hpp"
+#include "platform/audio/haptics.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/deferred_queue.hpp"
 #include "platform/io/files.hpp"
@@ -49,6 +52,12 @@ class Platform {
     Tweens& tweens() { return tweens_; }
     FreeQueue& free_queue() { return frees_; }
     Backend& backend() { return *backend_; }
+    // Sound and vibration: silent and still unless set (the desktop sets SDL's; tests their
+    // recorders).
+    AudioOutput& audio() { return *audio_; }
+    Haptics& haptics() { return *haptics_; }
+    void set_audio(std::unique_ptr<AudioOutput> audio) { audio_ = std::move(audio); }
+    void set_haptics(std::unique_ptr<Haptics> haptics) { haptics_ = std::move(haptics); }
 
     void call_deferred(std::function<void()> fn) { deferred_.call(std::move(fn)); }
     // Called once per frame after input, before the game's frame handler.
@@ -91,6 +100,9 @@ class Platform {
     std::optional<Image> draw_if_changed(bool capture);
     void wait_for_next_frame(double since_last_frame);
     std::unique_ptr<Backend> backend_;
+    // After the backend: they close their devices before the window's SDL goes.
+    std::unique_ptr<AudioOutput> audio_ = std::make_unique<SilentAudio>();
+    std::unique_ptr<Haptics> haptics_ = std::make_unique<NoHaptics>();
     std::unique_ptr<Clock> clock_;
     FileRoots roots_;
     FreeQueue frees_;
@@ -100,7 +112,7 @@ class Platform {
     Tweens tweens_;
     DrawList draw_list_;
     GameHooks hooks_;
-    std::vector<std::function<void()>> pollers_;
+    std::deque<std::function<void()>> pollers_;
     std::vector<InputEvent> injected_;
     std::vector<InputEvent> events_;
     std::uint64_t frames_ = 0;

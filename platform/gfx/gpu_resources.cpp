@@ -2,10 +2,14 @@
 
 #include "platform/gfx/gpu_resources.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string_view>
+
+#include "platform/io/image_scale.hpp"
 
 namespace mb {
 
@@ -137,16 +141,98 @@ GLuint GpuResources::texture(const Texture* texture, bool mipmaps) {
         gpu->name = GlName(GlKind::texture);
         upload_image(*gpu, *texture);
         texture->gpu = gpu;
+    } else if (gpu->next_level >= 0 && gpu->revision == texture->revision()) {
+        continue_upload(*gpu, *texture, SIZE_MAX);  // shows now: the rest at once
     } else if (gpu->revision != texture->revision()) {
         upload_image(*gpu, *texture);
     }
-    if (mipmaps && !gpu->mipmapped) {
-        glBindTexture(GL_TEXTURE_2D, gpu->name.get());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        set_linear_filtering(true);
-        gpu->mipmapped = true;
-    }
+    if (mipmaps && !gpu->mipmapped) upload_smaller_levels(*gpu, *texture);
     return gpu->name.get();
+}
+
+// Level by level from the CPU, never glGenerateMipmap: Mesa's llvmpipe compiles code for its
+// first call in a process that its shader cache does not keep (over 100 ms on one frame).
+// Pictures come with their levels made by the decoding workers; the few others (small ones
+// the game makes) have theirs made here.
+void GpuResources::upload_smaller_levels(GpuTexture& gpu, const Texture& texture) const {
+    std::vector<Image> made;
+    const std::vector<Image>* levels = &texture.smaller_levels();
+    if (levels->empty() || gpu.size != glm::ivec2(texture.width(), texture.height())) {
+        made = mip_chain(gpu.size == glm::ivec2(1) ? Image{} : texture.image());
+        levels = &made;
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint level = 0;
+    for (const Image& image : *levels) {
+        ++level;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    set_linear_filtering(level > 0);
+    gpu.mipmapped = true;
+}
+
+bool GpuResources::upload_ahead(const Texture& texture, std::size_t budget_bytes) {
+    auto gpu = std::static_pointer_cast<GpuTexture>(texture.gpu);
+    if (gpu && gpu->owner.lock() == alive_) {
+        // Complete, or changed since: a use uploads it as usual.
+        if (gpu->next_level < 0 || gpu->revision != texture.revision()) return true;
+    } else {
+        const std::vector<Image>& levels = texture.smaller_levels();
+        if (texture.image().empty() || levels.empty()) return true;  // a use makes what it needs
+        gpu = std::make_shared<GpuTexture>();
+        gpu->owner = alive_;
+        gpu->name = GlName(GlKind::texture);
+        glBindTexture(GL_TEXTURE_2D, gpu->name.get());
+        GLint level = 0;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        for (const Image& smaller : levels) {
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+        set_linear_filtering(true);
+        gpu->size = {texture.width(), texture.height()};
+        gpu->revision = texture.revision();
+        gpu->next_level = 0;
+        gpu->next_row = 0;
+        texture.gpu = gpu;
+    }
+    continue_upload(*gpu, texture, budget_bytes);
+    return gpu->next_level < 0;
+}
+
+// Whole rows, at least one per call, level after level; complete once the last level is in.
+void GpuResources::continue_upload(GpuTexture& gpu, const Texture& texture,
+                                   std::size_t budget_bytes) const {
+    const std::vector<Image>& levels = texture.smaller_levels();
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    while (gpu.next_level >= 0 && budget_bytes > 0) {
+        const Image& image = gpu.next_level == 0
+                                 ? texture.image()
+                                 : levels[static_cast<std::size_t>(gpu.next_level - 1)];
+        const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
+        const int rows = static_cast<int>(std::clamp<std::size_t>(
+            budget_bytes / row_bytes, 1, static_cast<std::size_t>(image.height - gpu.next_row)));
+        glTexSubImage2D(GL_TEXTURE_2D, gpu.next_level, 0, gpu.next_row, image.width, rows, GL_RGBA,
+                        GL_UNSIGNED_BYTE, image.pixel(0, gpu.next_row));
+        budget_bytes -= std::min(budget_bytes, row_bytes * static_cast<std::size_t>(rows));
+        gpu.next_row += rows;
+        if (gpu.next_row < image.height) continue;
+        gpu.next_row = 0;
+        if (static_cast<std::size_t>(gpu.next_level) == levels.size()) {
+            gpu.next_level = -1;
+            gpu.mipmapped = true;
+        } else {
+            ++gpu.next_level;
+        }
+    }
 }
 
 // An empty picture becomes one transparent pixel: it shows nothing.
@@ -168,10 +254,12 @@ void GpuResources::upload_image(GpuTexture& gpu, const Texture& texture) const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     set_linear_filtering(false);
     gpu.size = size;
     gpu.revision = texture.revision();
     gpu.mipmapped = false;
+    gpu.next_level = -1;
 }
 
 }  // namespace mb

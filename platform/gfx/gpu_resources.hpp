@@ -50,6 +50,9 @@ struct GpuTexture {
     unsigned revision = 0;
     glm::ivec2 size{0};
     bool mipmapped = false;
+    // An upload spread over frames: the level and row to copy next; -1 once complete.
+    int next_level = -1;
+    int next_row = 0;
     std::weak_ptr<const int> owner;
 
     GpuTexture() = default;
@@ -71,6 +74,11 @@ class GpuResources {
     // With mipmaps, the texture gets a mipmap chain (kept until the next re-upload).
     GLuint texture(const Texture* texture, bool mipmaps);
 
+    // Uploads about budget_bytes more of a mipmapped texture that is not drawn yet, so that
+    // a large picture reaches the GPU a slice a frame before it shows instead of all in the
+    // frame it first shows (a use finishes what is left). True once all of it is uploaded.
+    bool upload_ahead(const Texture& texture, std::size_t budget_bytes);
+
     // Largest mesh, in vertices, that is looked up by content before uploading.
     static constexpr std::size_t kShareableVertices = 4096;
 
@@ -78,6 +86,8 @@ class GpuResources {
     std::shared_ptr<GpuMesh> upload_mesh(const Mesh& mesh, std::size_t hash) const;
     std::shared_ptr<GpuMesh> find_shared(const Mesh& mesh, std::size_t hash);
     void upload_image(GpuTexture& gpu, const Texture& texture) const;
+    void upload_smaller_levels(GpuTexture& gpu, const Texture& texture) const;
+    void continue_upload(GpuTexture& gpu, const Texture& texture, std::size_t budget_bytes) const;
 
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     GlName white_;

@@ -111,7 +111,7 @@ Image Renderer::capture() const {
 }
 
 bool Renderer::has_pending_work() const {
-    return false;
+    return impl_->scene.uploads_pending();
 }
 
 const RenderStats& Renderer::stats() const {

@@ -31,7 +31,10 @@ struct Walk {
         if (!object.mesh || object.mesh->indices().empty()) return;
         const Material* material = object.material ? object.material.get() : &fallback;
         // Blending at alpha 0 leaves every pixel as it was (the hidden level picture).
-        if (material->transparent && material->albedo.w <= 0.0f) return;
+        if (material->transparent && material->albedo.w <= 0.0f) {
+            if (material->texture) out.hidden_textures.push_back(material->texture.get());
+            return;
+        }
         const glm::vec3 centre = (object.mesh->aabb_min() + object.mesh->aabb_max()) * 0.5f;
         const float depth = -(view * global * glm::vec4(centre, 1.0f)).z;
         auto& list = material->transparent ? out.blended : out.opaque;
@@ -60,6 +63,7 @@ void collect_scene(const Scene& scene, const glm::mat4& view, const Material& fa
                    CollectedScene& out) {
     out.opaque.clear();
     out.blended.clear();
+    out.hidden_textures.clear();
     out.lighting = SceneLighting{};
     out.lighting.ambient = scene.ambient_color * scene.ambient_energy;
     if (!scene.root) return;

@@ -40,6 +40,8 @@ struct SceneLighting {
 struct CollectedScene {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> blended;
+    // Textures of blended objects at alpha 0: not drawn now, likely to fade in later.
+    std::vector<const Texture*> hidden_textures;
     SceneLighting lighting;
 };
 

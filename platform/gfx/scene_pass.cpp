@@ -22,6 +22,7 @@ constexpr std::size_t kColorFloats = 4;
 constexpr std::size_t kNormalFloats = 9;
 constexpr std::size_t kInstanceFloats = kModelFloats + kColorFloats + kNormalFloats;
 constexpr auto kInstanceStride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+constexpr std::size_t kUploadAheadBytesPerFrame = std::size_t{2} << 20;
 
 // Roughness 0 gives a small, strong highlight; roughness 1 next to none.
 float shininess_for(float roughness) {
@@ -46,20 +47,34 @@ struct ScenePass::Frame {
 ScenePass::ScenePass(const ProgramCache* cache, bool flat_floor)
     : background_("scene background", scene_shaders::kBackgroundVertex,
                   scene_shaders::kBackgroundFragment, {}, cache),
-      lit_("lit mesh", scene_shaders::kMeshVertex, scene_shaders::kMeshFragment, {}, cache),
-      unshaded_("unshaded mesh", scene_shaders::kMeshVertex, scene_shaders::kMeshFragment,
-                "#define UNSHADED 1", cache),
+      lit_("lit mesh", {}, cache),
+      lit_textured_("lit textured mesh", "#define TEXTURED 1", cache),
+      unshaded_("unshaded mesh", "#define UNSHADED 1", cache),
+      unshaded_textured_("unshaded textured mesh", "#define UNSHADED 1\n#define TEXTURED 1", cache),
       flat_floor_(flat_floor) {
-    for (const GlProgram* program : {&lit_, &unshaded_}) {
-        program->use();
-        glUniform1i(program->uniform("u_texture"), 0);
+    for (const MeshProgram* mesh : {&lit_textured_, &unshaded_textured_}) {
+        mesh->program.use();
+        glUniform1i(mesh->program.uniform("u_texture"), 0);
     }
 }
 
+ScenePass::MeshProgram::MeshProgram(const char* name, std::string_view defines,
+                                    const ProgramCache* cache)
+    : program(name, scene_shaders::kMeshVertex, scene_shaders::kMeshFragment, defines, cache),
+      opaque(program.uniform("u_opaque")),
+      shininess(program.uniform("u_shininess")),
+      specular(program.uniform("u_specular")),
+      double_sided(program.uniform("u_double_sided")),
+      edge_shade(program.uniform("u_edge_shade")) {}
+
+const ScenePass::MeshProgram& ScenePass::mesh_program(bool unshaded, bool textured) const {
+    return *mesh_programs_[(unshaded ? 2 : 0) + (textured ? 1 : 0)];
+}
+
 int ScenePass::cached_programs() const {
-    int count = 0;
-    for (const GlProgram* program : {&background_, &lit_, &unshaded_}) {
-        if (program->from_cache()) ++count;
+    int count = background_.from_cache() ? 1 : 0;
+    for (const MeshProgram* mesh : mesh_programs_) {
+        if (mesh->program.from_cache()) ++count;
     }
     return count;
 }
@@ -82,6 +97,7 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     Frame frame{camera->projection_matrix(aspect) * view, camera->global_position()};
 
     collect_scene(scene, view, fallback_material_, collected_);
+    upload_hidden_textures(gpu);
     instance_data_.clear();
     plan(collected_.opaque, false, gpu);
     plan(collected_.blended, true, gpu);
@@ -95,9 +111,9 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
     glActiveTexture(GL_TEXTURE0);
-    for (const GlProgram* program : {&lit_, &unshaded_}) {
-        program->use();
-        glUniformMatrix4fv(program->uniform("u_view_projection"), 1, GL_FALSE,
+    for (const MeshProgram* mesh : mesh_programs_) {
+        mesh->program.use();
+        glUniformMatrix4fv(mesh->program.uniform("u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(frame.view_projection));
     }
     set_lighting(frame);
@@ -118,6 +134,15 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glBindVertexArray(0);
     result.objects = static_cast<int>(collected_.opaque.size() + collected_.blended.size());
     return result;
+}
+
+// A slice a frame for each: a 4000 x 3000 picture with its mipmaps takes about 30 frames, a
+// half-second of play, at a few milliseconds of the main thread each.
+void ScenePass::upload_hidden_textures(GpuResources& gpu) {
+    uploads_pending_ = false;
+    for (const Texture* texture : collected_.hidden_textures) {
+        if (!gpu.upload_ahead(*texture, kUploadAheadBytesPerFrame)) uploads_pending_ = true;
+    }
 }
 
 // Depth-tested at the far plane (cleared depth passes LEQUAL), not written.
@@ -179,37 +204,31 @@ void ScenePass::set_lighting(const Frame& frame) const {
         ranges.push_back(omni.range);
     }
     const auto count = static_cast<GLsizei>(lighting.omni.size());
-    lit_.use();
-    glUniform3fv(lit_.uniform("u_camera_position"), 1, glm::value_ptr(frame.camera_position));
-    glUniform3fv(lit_.uniform("u_ambient"), 1, glm::value_ptr(lighting.ambient));
-    glUniform3fv(lit_.uniform("u_sun_direction"), 1,
-                 glm::value_ptr(lighting.directional_direction));
-    glUniform3fv(lit_.uniform("u_sun_color"), 1, glm::value_ptr(lighting.directional_color));
-    glUniform1i(lit_.uniform("u_omni_count"), count);
-    if (count > 0) {
-        glUniform3fv(lit_.uniform("u_omni_position"), count, glm::value_ptr(positions[0]));
-        glUniform3fv(lit_.uniform("u_omni_color"), count, glm::value_ptr(colors[0]));
-        glUniform1fv(lit_.uniform("u_omni_range"), count, ranges.data());
+    for (const MeshProgram* mesh : {&lit_, &lit_textured_}) {
+        const GlProgram& lit = mesh->program;
+        lit.use();
+        glUniform3fv(lit.uniform("u_camera_position"), 1, glm::value_ptr(frame.camera_position));
+        glUniform3fv(lit.uniform("u_ambient"), 1, glm::value_ptr(lighting.ambient));
+        glUniform3fv(lit.uniform("u_sun_direction"), 1,
+                     glm::value_ptr(lighting.directional_direction));
+        glUniform3fv(lit.uniform("u_sun_color"), 1, glm::value_ptr(lighting.directional_color));
+        glUniform1i(lit.uniform("u_omni_count"), count);
+        if (count > 0) {
+            glUniform3fv(lit.uniform("u_omni_position"), count, glm::value_ptr(positions[0]));
+            glUniform3fv(lit.uniform("u_omni_color"), count, glm::value_ptr(colors[0]));
+            glUniform1fv(lit.uniform("u_omni_range"), count, ranges.data());
+        }
     }
 }
-
-ScenePass::BatchUniforms::BatchUniforms(const GlProgram& program)
-    : opaque(program.uniform("u_opaque")),
-      textured(program.uniform("u_textured")),
-      shininess(program.uniform("u_shininess")),
-      specular(program.uniform("u_specular")),
-      double_sided(program.uniform("u_double_sided")),
-      edge_shade(program.uniform("u_edge_shade")) {}
 
 int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, GpuResources& gpu) {
     int calls = 0;
     for (const Batch& batch : batches) {
         const auto& mesh = *static_cast<const GpuMesh*>(batch.key.geometry);
-        const GlProgram& program = batch.key.unshaded ? unshaded_ : lit_;
-        const BatchUniforms& uniforms = batch.key.unshaded ? unshaded_uniforms_ : lit_uniforms_;
-        program.use();
+        const bool textured = batch.key.texture != nullptr;
+        const MeshProgram& uniforms = mesh_program(batch.key.unshaded, textured);
+        uniforms.program.use();
         glUniform1f(uniforms.opaque, blended ? 0.0f : 1.0f);
-        glUniform1i(uniforms.textured, batch.key.texture != nullptr ? 1 : 0);
         glUniform1f(uniforms.shininess, shininess_for(batch.key.roughness));
         glUniform1f(uniforms.specular, specular_for(batch.key.roughness));
         glUniform1f(uniforms.double_sided, batch.key.double_sided ? 1.0f : 0.0f);
@@ -220,7 +239,7 @@ int ScenePass::draw_batches(const std::vector<Batch>& batches, bool blended, Gpu
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
         }
-        glBindTexture(GL_TEXTURE_2D, gpu.texture(batch.key.texture, true));
+        if (textured) glBindTexture(GL_TEXTURE_2D, gpu.texture(batch.key.texture, true));
         glBindVertexArray(mesh.vertex_array.get());
         point_instances(batch.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,

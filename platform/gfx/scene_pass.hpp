@@ -8,6 +8,7 @@
 // so every offset is one more variant to build at start; faces that would meet are kept
 // apart in the scene instead (brick layers, the plate above its border).
 
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -33,30 +34,40 @@ class ScenePass {
     ScenePassResult draw(const Scene& scene, glm::ivec2 size, GpuResources& gpu);
 
     int cached_programs() const;
+    // Hidden pictures still being uploaded a slice a frame (see GpuResources::upload_ahead).
+    bool uploads_pending() const { return uploads_pending_; }
 
   private:
     struct Frame;
-    // Locations of the uniforms set per batch.
-    struct BatchUniforms {
-        explicit BatchUniforms(const GlProgram& program);
-        GLint opaque, textured, shininess, specular, double_sided, edge_shade;
+    // A mesh program and the locations of the uniforms set per batch.
+    struct MeshProgram {
+        MeshProgram(const char* name, std::string_view defines, const ProgramCache* cache);
+        GlProgram program;
+        GLint opaque, shininess, specular, double_sided, edge_shade;
     };
     void draw_background(const Scene& scene);
+    void upload_hidden_textures(GpuResources& gpu);
     void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);
     void upload_instances();
     void set_lighting(const Frame& frame) const;
     int draw_batches(const std::vector<Batch>& batches, bool blended, GpuResources& gpu);
     void point_instances(std::size_t first) const;
 
+    const MeshProgram& mesh_program(bool unshaded, bool textured) const;
+
     GlProgram background_;
-    GlProgram lit_;
-    GlProgram unshaded_;
-    BatchUniforms lit_uniforms_{lit_};
-    BatchUniforms unshaded_uniforms_{unshaded_};
+    // By [unshaded][textured].
+    MeshProgram lit_;
+    MeshProgram lit_textured_;
+    MeshProgram unshaded_;
+    MeshProgram unshaded_textured_;
+    const MeshProgram* const mesh_programs_[4] = {&lit_, &lit_textured_, &unshaded_,
+                                                  &unshaded_textured_};
     GlName empty_vertex_array_{GlKind::vertex_array};
     GlName instance_buffer_{GlKind::buffer};
     Material fallback_material_;
     bool flat_floor_ = false;
+    bool uploads_pending_ = false;
 
     // Per-frame storage, kept to reuse its memory.
     CollectedScene collected_;

@@ -9,7 +9,9 @@
 // light, taken as the square of the stored colour (gamma 2); light above 0.6 is compressed
 // smoothly toward 1 instead of clipped, so brightly lit faces keep their shading and their
 // hue; the result goes back with a square root. Instances carry their model matrix, normal
-// matrix and base colour as vertex attributes.
+// matrix and base colour as vertex attributes. Textured meshes have programs of their own
+// (TEXTURED): llvmpipe samples the texture of a per-draw choice for every pixel, both sides
+// of the choice being run.
 
 #include <string_view>
 
@@ -106,16 +108,20 @@ void main() {
 inline constexpr std::string_view kMeshFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
+#ifdef TEXTURED
 uniform sampler2D u_texture;
-uniform bool u_textured;  // untextured meshes skip the sampling, the dearest step in software
-uniform float u_opaque;   // 1: the pixel's alpha becomes 1
+#endif
+uniform float u_opaque;  // 1: the pixel's alpha becomes 1
 #ifndef UNSHADED
 uniform float u_edge_shade;
 #endif
 out vec4 o_color;
 void main() {
-    vec4 texel = u_textured ? texture(u_texture, v_uv) : vec4(1.0);
-    vec4 base = v_color * texel;
+#ifdef TEXTURED
+    vec4 base = v_color * texture(u_texture, v_uv);
+#else
+    vec4 base = v_color;
+#endif
     vec3 rgb = base.rgb;
 #ifndef UNSHADED
     if (u_edge_shade > 0.0) {

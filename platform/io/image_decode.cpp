@@ -107,9 +107,9 @@ Image decode_image_file(const std::filesystem::path& path, int max_side) {
     return bytes ? decode_image(*bytes, max_side) : Image{};
 }
 
-TexturePtr make_texture(Image image) {
+TexturePtr make_texture(Image image, std::vector<Image> smaller_levels) {
     if (image.empty()) return nullptr;
-    return std::make_shared<Texture>(std::move(image));
+    return std::make_shared<Texture>(std::move(image), std::move(smaller_levels));
 }
 
 TexturePtr load_texture_file(const std::filesystem::path& path, int max_side) {

@@ -33,8 +33,8 @@ Image decode_image_file(const std::filesystem::path& path, int max_side = 0);
 // that would not be decoded.
 std::size_t decode_working_bytes(std::span<const std::uint8_t> bytes, int max_side = 0);
 
-// A texture owning the picture; null for an empty image.
-TexturePtr make_texture(Image image);
+// A texture owning the picture (and its mipmaps when given); null for an empty image.
+TexturePtr make_texture(Image image, std::vector<Image> smaller_levels = {});
 TexturePtr load_texture_file(const std::filesystem::path& path, int max_side = 0);
 
 }  // namespace mb

@@ -87,4 +87,40 @@ Image scaled_image(const Image& image, int max_side) {
     return image_from_surface(std::move(view), max_side);
 }
 
+namespace {
+
+Image half_of(const Image& source) {
+    Image half(std::max(1, source.width / 2), std::max(1, source.height / 2));
+    const int last_x = source.width - 1;
+    const int last_y = source.height - 1;
+    for (int y = 0; y < half.height; ++y) {
+        const std::uint8_t* top = source.pixel(0, std::min(2 * y, last_y));
+        const std::uint8_t* bottom = source.pixel(0, std::min(2 * y + 1, last_y));
+        std::uint8_t* out = half.pixel(0, y);
+        for (int x = 0; x < half.width; ++x) {
+            const std::size_t left = static_cast<std::size_t>(std::min(2 * x, last_x)) * 4;
+            const std::size_t right = static_cast<std::size_t>(std::min(2 * x + 1, last_x)) * 4;
+            for (std::size_t c = 0; c < 4; ++c) {
+                const unsigned sum =
+                    top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+}  // namespace
+
+std::vector<Image> mip_chain(const Image& image) {
+    std::vector<Image> levels;
+    if (image.empty()) return levels;
+    for (;;) {
+        const Image& previous = levels.empty() ? image : levels.back();
+        if (previous.width == 1 && previous.height == 1) return levels;
+        Image next = half_of(previous);  // made before the vector may move what it reads
+        levels.push_back(std::move(next));
+    }
+}
+
 }  // namespace mb

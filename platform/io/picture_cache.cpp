@@ -19,7 +19,9 @@ std::int64_t nanoseconds(const timespec& time) {
 }
 
 std::size_t pixel_bytes(const Texture& texture) {
-    return texture.image().rgba.size();
+    std::size_t bytes = texture.image().rgba.size();
+    for (const Image& level : texture.smaller_levels()) bytes += level.rgba.size();
+    return bytes;
 }
 
 }  // namespace
@@ -49,7 +51,9 @@ TexturePtr PictureCache::load(const std::filesystem::path& file, int max_side) {
     const Key key{file.string(), std::max(max_side, 0)};
     if (TexturePtr texture = cached(key, stamp)) return texture;
     ++stats_.decodes;
-    return keep(key, stamp, load_texture_file(file, key.second));
+    Image image = decode_image_file(file, key.second);
+    std::vector<Image> levels = mip_chain(image);
+    return keep(key, stamp, make_texture(std::move(image), std::move(levels)));
 }
 
 PictureTicketPtr PictureCache::request(const std::filesystem::path& file, int max_side) {
@@ -88,20 +92,23 @@ void PictureCache::poll() {
         pending_.erase(it);
         if (!result.decoded) continue;  // skipped: nobody wanted it
         ++stats_.decodes;
-        finish(std::move(pending), std::move(result.image));
+        finish(std::move(pending), std::move(result.image), std::move(result.smaller_levels));
     }
 }
 
 // A result only the cache would hold is dropped: the screen that asked has gone. A load of
 // the same file as it is now that came first (the preview) is shared instead.
-void PictureCache::finish(Pending pending, Image image) {
+void PictureCache::finish(Pending pending, Image image, std::vector<Image> smaller_levels) {
     std::vector<PictureTicketPtr> tickets;
     for (const auto& ticket : pending.tickets) {
         if (auto live = ticket.lock()) tickets.push_back(std::move(live));
     }
     if (tickets.empty()) return;
     TexturePtr texture = cached(pending.key, pending.stamp);
-    if (!texture) texture = keep(pending.key, pending.stamp, make_texture(std::move(image)));
+    if (!texture) {
+        texture = keep(pending.key, pending.stamp,
+                       make_texture(std::move(image), std::move(smaller_levels)));
+    }
     for (const PictureTicketPtr& ticket : tickets) ticket->fill(texture);
 }
 

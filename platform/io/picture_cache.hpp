@@ -107,7 +107,7 @@ class PictureCache {
     static bool read_stamp(const std::filesystem::path& file, FileStamp& stamp);
     TexturePtr cached(const Key& key, const FileStamp& stamp);
     TexturePtr keep(const Key& key, const FileStamp& stamp, TexturePtr texture);
-    void finish(Pending pending, Image image);
+    void finish(Pending pending, Image image, std::vector<Image> smaller_levels);
     TexturePtr reuse(Entry& entry);
     TexturePtr from_larger(const std::string& path, const FileStamp& stamp, int max_side);
     void hold(Entry& entry, TexturePtr texture);

@@ -11,6 +11,7 @@
 
 #include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
+#include "platform/io/image_scale.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -78,8 +79,12 @@ void PictureDecoders::work() {
         lock.unlock();
         std::optional<Image> image;
         if (!job.wanted.expired()) image = decode(job);
+        // Here rather than where the picture is uploaded: on the frame's thread they cost a
+        // frame or more for a large picture.
+        std::vector<Image> levels = image ? mip_chain(*image) : std::vector<Image>{};
         lock.lock();
-        finished_.push_back({job.id, image.has_value(), image ? std::move(*image) : Image{}});
+        finished_.push_back(
+            {job.id, image.has_value(), image ? std::move(*image) : Image{}, std::move(levels)});
         if (queue_.empty() && working_bytes_ == 0) {
             lock.unlock();
             return_free_heap();

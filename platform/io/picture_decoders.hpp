@@ -34,8 +34,9 @@ class PictureDecoders {
     };
     struct Result {
         std::uint64_t id = 0;
-        bool decoded = false;  // false: skipped, nobody wanted it any more
-        Image image;           // empty when the file did not decode
+        bool decoded = false;               // false: skipped, nobody wanted it any more
+        Image image;                        // empty when the file did not decode
+        std::vector<Image> smaller_levels;  // its mipmaps (see mip_chain)
     };
 
     static constexpr std::size_t kWorkingBudgetBytes = std::size_t{96} << 20;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/ui/ui_tree.hpp"
+
 namespace mb {
 
 StyleBox Button::default_normal_style() {
@@ -40,6 +42,7 @@ Button::Button(std::string button_text, std::string control_name)
 
 bool Button::activate() {
     if (disabled) return false;
+    if (tree() && tree()->on_button_pressed) tree()->on_button_pressed(*this);
     // A copy: the handler may replace on_pressed or free this button's parent row.
     const auto handler = on_pressed;
     if (handler) handler();

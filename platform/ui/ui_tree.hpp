@@ -40,6 +40,7 @@
 
 namespace mb {
 
+class Button;
 class ScrollArea;
 
 class UiTree {
@@ -90,6 +91,9 @@ class UiTree {
     // Told where the focused text input is (pixels) when it gains focus and after a layout
     // that moved it: the app tells the on-screen keyboard, so that it leaves the input in view.
     std::function<void(const Rect&)> on_text_focus_moved;
+    // Told of every button press that goes out, before the button's own handler runs (the
+    // game's click sound).
+    std::function<void(const Button&)> on_button_pressed;
     // Text a control copies or cuts, for the system clipboard.
     std::function<void(const std::string&)> on_copy;
     void copy_to_clipboard(const std::string& text);

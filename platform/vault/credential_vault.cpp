@@ -26,7 +26,7 @@ SecretServiceEntry service_entry(const VaultOptions& options, const std::string&
 SealedSecretFile sealed_file(const VaultOptions& options) {
     // The attributes are part of the key: a file renamed for another entry does not open.
     return {options.fallback_file, options.machine_id_file,
-            options.application + '\n' + options.host};
+            options.application + '\n' + options.host, options.key_file};
 }
 
 }  // namespace
@@ -52,7 +52,8 @@ CredentialVault::CredentialVault(VaultOptions options) : options_(std::move(opti
 VaultBackend CredentialVault::preferred_backend() const {
     if (service_running_) return VaultBackend::secret_service;
     const bool can_seal =
-        !options_.fallback_file.empty() && read_machine_id(options_.machine_id_file).has_value();
+        !options_.fallback_file.empty() &&
+        (!options_.key_file.empty() || read_machine_id(options_.machine_id_file).has_value());
     return can_seal ? VaultBackend::sealed_file : VaultBackend::none;
 }
 

@@ -2,8 +2,8 @@
 // Keeps one secret (an account token) for an application and a service host, in the best
 // protected place the machine offers:
 // - the desktop Secret Service, when one answers on the session bus;
-// - otherwise a file given by the caller, sealed with a key bound to this machine and user
-//   (see sealed_secret_file.hpp).
+// - otherwise a file given by the caller, sealed with a key bound to this machine and user, or,
+//   on a machine without an id, to a random key in a per-user file (see sealed_secret_file.hpp).
 // The session bus is the environment's (DBUS_SESSION_BUS_ADDRESS, else the user's runtime
 // folder's "bus"), read when the vault is made. Every call is bounded in time (a silent bus or a
 // service waiting on a prompt costs at most the budget) and nothing is logged. The secret is never
@@ -32,6 +32,8 @@ struct VaultOptions {
     std::filesystem::path fallback_file;  // in the per-user data folder
     // Empty: the system's machine id. Tests point this at their own file.
     std::filesystem::path machine_id_file;
+    // The random key for machines without an id, in the per-user data folder.
+    std::filesystem::path key_file;
     std::chrono::milliseconds budget{3000};  // per call into the Secret Service
 };
 

@@ -19,6 +19,7 @@ constexpr std::array<unsigned char, 4> kMagic{'M', 'B', 'V', '1'};
 constexpr std::string_view kKeyLabel = "mb credential vault key v1";
 constexpr std::size_t kHeaderBytes = kMagic.size() + crypto_secretbox_NONCEBYTES;
 constexpr std::size_t kMaxSecretBytes = 64 * 1024;
+constexpr std::size_t kRandomKeyBytes = 32;
 constexpr std::array<const char*, 2> kSystemMachineIdPaths{"/etc/machine-id",
                                                            "/var/lib/dbus/machine-id"};
 
@@ -38,19 +39,46 @@ void hash_part(crypto_generichash_state& state, std::string_view part) {
     crypto_generichash_update(&state, &end, 1);
 }
 
-bool derive_key(const SealedSecretFile& file, Key& out) {
-    if (sodium_init() < 0) return false;
-    const std::optional<std::string> machine = read_machine_id(file.machine_id_path);
-    if (!machine) return false;
+void hash_key(const SealedSecretFile& file, std::string_view binding, Key& out) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, out.size());
     hash_part(state, kKeyLabel);
-    hash_part(state, *machine);
+    hash_part(state, binding);
     hash_part(state, std::to_string(::getuid()));
     hash_part(state, file.context);
     crypto_generichash_final(&state, out.data(), out.size());
     sodium_memzero(&state, sizeof state);
+}
+
+bool machine_key(const SealedSecretFile& file, Key& out) {
+    if (sodium_init() < 0) return false;
+    const std::optional<std::string> machine = read_machine_id(file.machine_id_path);
+    if (!machine) return false;
+    hash_key(file, *machine, out);
     return true;
+}
+
+// The random key file's bytes, made first when make is set and there is none.
+bool random_key(const SealedSecretFile& file, bool make, Key& out) {
+    if (file.key_path.empty() || sodium_init() < 0) return false;
+    std::optional<std::vector<unsigned char>> bytes =
+        read_private_file(file.key_path, kRandomKeyBytes);
+    if (!bytes && make) {
+        std::vector<unsigned char> fresh(kRandomKeyBytes);
+        randombytes_buf(fresh.data(), fresh.size());
+        if (replace_private_file(file.key_path, fresh)) bytes = std::move(fresh);
+        sodium_memzero(fresh.data(), fresh.size());
+    }
+    if (!bytes || bytes->size() != kRandomKeyBytes) return false;
+    hash_key(file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+             out);
+    sodium_memzero(bytes->data(), bytes->size());
+    return true;
+}
+
+// The machine's key where it has an id; else the random one.
+bool sealing_key(const SealedSecretFile& file, Key& out) {
+    return machine_key(file, out) || random_key(file, true, out);
 }
 
 std::string trimmed(std::string_view text) {
@@ -84,7 +112,7 @@ std::optional<std::string> read_machine_id(const std::filesystem::path& override
 bool seal_secret_file(const SealedSecretFile& file, std::string_view secret) {
     if (secret.size() > kMaxSecretBytes) return false;
     KeyHolder holder;
-    if (!derive_key(file, holder.key)) return false;
+    if (!sealing_key(file, holder.key)) return false;
     std::vector<unsigned char> sealed(kHeaderBytes + crypto_secretbox_MACBYTES + secret.size());
     std::memcpy(sealed.data(), kMagic.data(), kMagic.size());
     unsigned char* nonce = sealed.data() + kMagic.size();
@@ -102,15 +130,20 @@ std::optional<std::string> open_sealed_secret_file(const SealedSecretFile& file)
         std::memcmp(sealed->data(), kMagic.data(), kMagic.size()) != 0) {
         return std::nullopt;
     }
-    KeyHolder holder;
-    if (!derive_key(file, holder.key)) return std::nullopt;
     const std::size_t box_bytes = sealed->size() - kHeaderBytes;
     std::string secret(box_bytes - crypto_secretbox_MACBYTES, '\0');
-    const int opened = crypto_secretbox_open_easy(
-        reinterpret_cast<unsigned char*>(secret.data()), sealed->data() + kHeaderBytes, box_bytes,
-        sealed->data() + kMagic.size(), holder.key.data());
-    if (opened != 0) return std::nullopt;
-    return secret;
+    const auto open_with = [&](const Key& key) {
+        return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(secret.data()),
+                                          sealed->data() + kHeaderBytes, box_bytes,
+                                          sealed->data() + kMagic.size(), key.data()) == 0;
+    };
+    // Sealed with the random key while the machine had no id, the file still opens once it
+    // has one.
+    KeyHolder machine;
+    if (machine_key(file, machine.key) && open_with(machine.key)) return secret;
+    KeyHolder random;
+    if (random_key(file, false, random.key) && open_with(random.key)) return secret;
+    return std::nullopt;
 }
 
 bool remove_sealed_secret_file(const SealedSecretFile& file) {

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "platform/app/sdl_backend.hpp"
+#include "platform/audio/sdl_audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/io/files.hpp"
 #include "platform/web/web_backend.hpp"
@@ -40,10 +41,13 @@ std::unique_ptr<Platform> create_web_platform() {
     // differs from its pixel size), at the device's pixel ratio.
     auto window =
         std::make_unique<SdlBackend>(GlWindowOptions{{390, 844}, "Marbleton", false, false});
-    return std::make_unique<Platform>(
+    auto platform = std::make_unique<Platform>(
         std::make_unique<WebBackend>(std::move(window)), std::make_unique<SystemClock>(),
         FileRoots{kWebResourceDir, user_data_folder("Quillory", "Marbleton").string()},
         Platform::default_font_path());
+    platform->set_audio(std::make_unique<SdlAudio>());
+    platform->set_haptics(make_device_haptics());
+    return platform;
 }
 
 void run_in_browser(Platform& platform) {

@@ -1,14 +1,16 @@
 #include "server/accounts/account_service.hpp"
 
 #include "server/accounts/account_rules.hpp"
+#include "server/accounts/password_policy.hpp"
 #include "server/accounts/tokens.hpp"
+#include "server/accounts/username_rules.hpp"
 #include "server/json_fields.hpp"
+#include "server/store/identifier_key.hpp"
 
 namespace quillory {
 
 namespace {
 
-constexpr std::size_t kMinPasswordCharacters = 8;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::size_t kMaxNameCharacters = 100;
 constexpr std::size_t kMaxEmailBytes = 254;
@@ -22,10 +24,10 @@ void check_name(const std::string& value, const char* what, bool may_be_empty) {
         throw ServiceError(400, std::string("That ") + what + " cannot be used.");
 }
 
-void check_password(const std::string& password) {
-    if (character_count(password) < kMinPasswordCharacters)
-        throw ServiceError(400, "Use a password of at least 8 characters.");
-    if (password.size() > kMaxPasswordBytes) throw ServiceError(400, "That password is too long.");
+void check_username(const std::string& username) {
+    check_name(username, "username", false);
+    if (const std::optional<std::string> problem = username_problem(username))
+        throw ServiceError(400, *problem);
 }
 
 void check_birthdate(const std::string& birthdate, std::int64_t now) {
@@ -36,6 +38,11 @@ void check_birthdate(const std::string& birthdate, std::int64_t now) {
 }
 
 }  // namespace
+
+void check_new_password(const std::string& password) {
+    if (const std::optional<std::string> problem = password_problem(password))
+        throw ServiceError(400, *problem);
+}
 
 nlohmann::json user_json(const User& user) {
     return {{"email", user.email},
@@ -69,11 +76,11 @@ nlohmann::json AccountService::register_account(const nlohmann::json& body, std:
     const Session session = new_session(body, now, token);
     if (user.email.size() > kMaxEmailBytes || !looks_like_email(user.email))
         throw ServiceError(400, "Enter a valid email address.");
-    check_name(user.username, "username", false);
+    check_username(user.username);
     check_name(user.display_name, "display name", true);
     if (user.display_name.empty()) user.display_name = user.username;
     check_birthdate(user.birthdate, now);
-    check_password(password);
+    check_new_password(password);
 
     const auto clash = [&](Store::Taken taken) {
         if (taken == Store::Taken::email)
@@ -99,11 +106,13 @@ nlohmann::json AccountService::register_account(const nlohmann::json& body, std:
     return {{"ok", true}, {"token", token}, {"user", user_json(user)}};
 }
 
-nlohmann::json AccountService::login(const nlohmann::json& body, std::int64_t now) {
+nlohmann::json AccountService::login(const nlohmann::json& body, const std::string& address,
+                                     std::int64_t now) {
     const std::string email = text_member(body, "email", true);
     const std::string password = text_member(body, "password", true);
     std::string token;
     Session session = new_session(body, now, token);
+    const SignInThrottle::Attempt attempt = throttle_.begin("login", fold_key(email), address, now);
     if (password.size() > kMaxPasswordBytes) throw ServiceError(403, kWrongCredentials);
     const std::optional<User> user = store_.user_by_email(email);
     if (!user) {
@@ -113,9 +122,27 @@ nlohmann::json AccountService::login(const nlohmann::json& body, std::int64_t no
     if (!hasher_.verify(user->password_hash, password)) throw ServiceError(403, kWrongCredentials);
     if (hasher_.needs_rehash(user->password_hash))
         store_.set_password_hash(user->id, hasher_.hash(password));
+    throttle_.succeeded(attempt);
     session.user_id = user->id;
     store_.add_session(session);
     return {{"ok", true}, {"token", token}, {"user", user_json(*user)}};
+}
+
+nlohmann::json AccountService::change_password(const std::string& token, const nlohmann::json& body,
+                                               const std::string& address, std::int64_t now) {
+    const std::string hash = token_hash(token);
+    const User user = authenticate(token, now);
+    const std::string current = text_member(body, "current_password", true);
+    const std::string replacement = text_member(body, "new_password", true);
+    check_new_password(replacement);
+    // A stolen token must not become a way to guess the password it lacks.
+    const SignInThrottle::Attempt attempt =
+        throttle_.begin("password", std::to_string(user.id), address, now);
+    if (current.size() > kMaxPasswordBytes || !hasher_.verify(user.password_hash, current))
+        throw ServiceError(403, "The current password is wrong.");
+    throttle_.succeeded(attempt);
+    const int ended = store_.replace_password(user.id, hasher_.hash(replacement), hash);
+    return {{"ok", true}, {"ended_sessions", ended}};
 }
 
 void AccountService::logout(const std::string& token, std::int64_t now) {
@@ -138,7 +165,8 @@ User AccountService::admit(const std::string& hash, const Store::SignedIn* found
                            std::int64_t now) {
     const Session* session = found ? &found->session : nullptr;
     if (!session || !same_secret(session->token_hash, hash) || session->revoked ||
-        now - session->last_seen > policy_.session_idle_seconds)
+        now - session->last_seen > policy_.session_idle_seconds ||
+        now - session->created_at > policy_.session_max_seconds)
         throw ServiceError(401, "Your session has ended. Please sign in again.");
     // Writing on every request would make every read a write; a minute's slack is enough
     // for an idle time counted in days.

@@ -1,5 +1,6 @@
 #include "server/cli/arguments.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -27,12 +28,9 @@ bool load_config(const CommandSpec& spec, const std::string& path, Arguments& ou
         if (!flag) continue;  // one file may configure several commands
         if (value.is_string())
             out.set(name, value.get<std::string>());
-        else if (value.is_array() && flag->repeatable) {
-            std::string joined;
-            for (const auto& item : value)
-                joined += (joined.empty() ? "" : ",") +
-                          (item.is_string() ? item.get<std::string>() : item.dump());
-            out.set(name, joined);
+        else if (value.is_array() && std::all_of(value.begin(), value.end(),
+                                                 [](const auto& v) { return v.is_string(); })) {
+            out.set_all(name, value.get<std::vector<std::string>>());
         } else if (value.is_boolean()) {
             if (value.get<bool>()) out.set(name, "");
         } else
@@ -45,16 +43,22 @@ bool load_config(const CommandSpec& spec, const std::string& path, Arguments& ou
 
 std::string Arguments::text(const std::string& name, const std::string& fallback) const {
     const auto found = values_.find(name);
-    return found == values_.end() ? fallback : found->second;
+    return found == values_.end() || found->second.empty() ? fallback : found->second.back();
+}
+
+std::vector<std::string> Arguments::texts(const std::string& name) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? std::vector<std::string>() : found->second;
 }
 
 std::int64_t Arguments::number(const std::string& name, std::int64_t fallback) const {
     const auto found = values_.find(name);
-    if (found == values_.end()) return fallback;
+    if (found == values_.end() || found->second.empty()) return fallback;
+    const std::string& text = found->second.back();
     std::size_t used = 0;
     try {
-        const std::int64_t value = std::stoll(found->second, &used);
-        if (used == found->second.size()) return value;
+        const std::int64_t value = std::stoll(text, &used);
+        if (used == text.size()) return value;
     } catch (const std::exception&) {
     }
     throw std::invalid_argument("--" + name + " needs a whole number");
@@ -89,14 +93,12 @@ bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& ar
             }
             value = args[++i];
         }
-        if (flag->repeatable && command_line.has(name))
-            value = command_line.text(name) + "," + value;
-        command_line.set(name, value);
+        command_line.add(name, value);
     }
     if (command_line.has("config") && !load_config(spec, command_line.text("config"), out, error))
         return false;
     for (const Flag& flag : spec.flags)
-        if (command_line.has(flag.name)) out.set(flag.name, command_line.text(flag.name));
+        if (command_line.has(flag.name)) out.set_all(flag.name, command_line.texts(flag.name));
     return true;
 }
 

@@ -25,13 +25,20 @@ struct CommandSpec {
 class Arguments {
   public:
     bool has(const std::string& name) const { return values_.count(name) != 0; }
+    // The last value given.
     std::string text(const std::string& name, const std::string& fallback = {}) const;
+    // Every value of a flag given more than once (or as a JSON list in the config file).
+    std::vector<std::string> texts(const std::string& name) const;
     // Throws std::invalid_argument with a readable message when the value is not a number.
     std::int64_t number(const std::string& name, std::int64_t fallback) const;
-    void set(const std::string& name, const std::string& value) { values_[name] = value; }
+    void set(const std::string& name, const std::string& value) { values_[name] = {value}; }
+    void add(const std::string& name, const std::string& value) { values_[name].push_back(value); }
+    void set_all(const std::string& name, std::vector<std::string> values) {
+        values_[name] = std::move(values);
+    }
 
   private:
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
 };
 
 // Returns false with `error` set for an unknown flag, a missing value or a bad config file.

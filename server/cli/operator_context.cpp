@@ -43,4 +43,16 @@ std::string format_time(std::int64_t unix_seconds) {
     return text;
 }
 
+void report_identifier_clashes(Store& store) {
+    for (const Store::IdentifierClash& clash : store.identifier_clashes()) {
+        std::string ids;
+        for (const User& user : clash.users)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(user.id);
+        std::fprintf(stderr,
+                     "warning: accounts %s share the %s \"%s\" once case and width are folded; "
+                     "none was changed (see quillory-server user collisions)\n",
+                     ids.c_str(), clash.kind.c_str(), clash.key.c_str());
+    }
+}
+
 }  // namespace quillory

@@ -18,5 +18,7 @@ std::unique_ptr<Store> open_store(const Arguments& args, std::size_t connections
 std::optional<User> account_of(Store& store, const Arguments& args);
 std::string required(const Arguments& args, const char* name);
 std::string format_time(std::int64_t unix_seconds);
+// One line on standard error per group of accounts whose identifiers now fold to one key.
+void report_identifier_clashes(Store& store);
 
 }  // namespace quillory

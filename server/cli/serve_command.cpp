@@ -1,10 +1,17 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "server/accounts/password_hasher.hpp"
+#include "server/accounts/password_policy.hpp"
 #include "server/cli/commands.hpp"
 #include "server/cli/operator_context.hpp"
 #include "server/http/http_server.hpp"
@@ -54,16 +61,6 @@ std::size_t count(const Arguments& args, const char* name, std::int64_t fallback
     return static_cast<std::size_t>(positive(args, name, fallback));
 }
 
-std::vector<std::string> comma_list(const std::string& text) {
-    std::vector<std::string> items;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) items.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return items;
-}
-
 ListenOptions listen_options(const Arguments& args) {
     ListenOptions options;
     split_listen(args.text("listen", "127.0.0.1:8443"), options);
@@ -82,7 +79,12 @@ ListenOptions listen_options(const Arguments& args) {
     options.limits.header_bytes = count(args, "max-header-kib", 16) * 1024;
     options.caps.total = count(args, "max-connections", 20000);
     options.caps.per_address = count(args, "max-connections-per-address", 512);
-    options.trusted_proxies = comma_list(args.text("trusted-proxy"));
+    for (const std::string& networks : args.texts("trusted-proxy"))
+        for (std::size_t start = 0; start < networks.size();) {
+            const std::size_t end = std::min(networks.find(',', start), networks.size());
+            if (end > start) options.trusted_proxies.push_back(networks.substr(start, end - start));
+            start = end + 1;
+        }
     if (!options.plain_http && (options.tls_cert.empty() || options.tls_key.empty()))
         throw std::invalid_argument(
             "HTTPS needs --tls-cert and --tls-key (or --plain-http "
@@ -108,6 +110,16 @@ ApiConfig api_config(const Arguments& args) {
     if (config.rate_window_seconds < 1)
         throw std::invalid_argument("--rate-window-seconds must be positive");
     config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
+    config.saves.uploads_per_window = args.number("save-rate-per-minute", 30);
+    config.saves.window_seconds = config.rate_window_seconds;
+    config.saves.max_save_bytes = config.save_body_bytes;
+    config.saves.versions_kept = static_cast<int>(args.number("save-versions", 10));
+    config.saves.saves_per_account = static_cast<int>(args.number("saves-per-account", 8));
+    if (config.saves.versions_kept < 1 || config.saves.saves_per_account < 1)
+        throw std::invalid_argument("--save-versions and --saves-per-account must be at least 1");
+    config.accounts.session_max_seconds = args.number("session-max-seconds", 30LL * 24 * 3600);
+    config.accounts.throttle = {config.auth_attempts_per_window, config.rate_window_seconds,
+                                args.number("auth-backoff-max-seconds", 3600)};
     return config;
 }
 
@@ -130,9 +142,27 @@ std::size_t hash_processes(const Arguments& args) {
     return static_cast<std::size_t>(count);
 }
 
+CorsPolicy cors_policy(const Arguments& args) {
+    std::vector<std::string> origins;
+    for (const std::string& origin : args.texts("allow-origin"))
+        origins.push_back(checked_origin(origin));
+    return CorsPolicy(std::move(origins));
+}
+
+std::optional<WebRoot> web_root(const Arguments& args) {
+    if (!args.has("web-root")) return std::nullopt;
+    const std::filesystem::path folder = args.text("web-root");
+    if (!std::filesystem::is_directory(folder))
+        throw std::invalid_argument("--web-root " + folder.string() + " is not a folder");
+    return WebRoot(folder);
+}
+
+// The log names accounts' addresses: created for the service's user alone whatever the umask.
 std::FILE* open_log(const std::string& path) {
     if (path.empty() || path == "-") return stdout;
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : std::fopen(path.c_str(), "ae");
     if (!file) throw std::invalid_argument("cannot open the access log " + path);
     return file;
 }
@@ -140,19 +170,22 @@ std::FILE* open_log(const std::string& path) {
 int run_serve(const Arguments& args) {
     const ApiConfig config = api_config(args);
     const ListenOptions listen = listen_options(args);
+    check_password_dictionary();
     // Before any thread starts: the hashing processes are forked from this one.
     const PasswordHasher hasher(argon2_cost(args), hash_processes(args));
     block_stop_signals();
     const std::size_t connections = static_cast<std::size_t>(args.number(
         "db-connections", static_cast<std::int64_t>(default_connections(args, listen))));
     auto store = open_store(args, connections);
+    report_identifier_clashes(*store);
     if (!seed_if_asked(*store, args)) return 1;
     Api api(*store, hasher, config);
+    const Dispatcher dispatcher(api, cors_policy(args), web_root(args));
     std::FILE* log_file = open_log(args.text("access-log", "-"));
     int code = 0;
     {
         AccessLog log(log_file);  // written out before the file closes
-        code = serve_http(listen, api, log, [&](int port) {
+        code = serve_http(listen, api, dispatcher, log, [&](int port) {
             std::printf("quillory-server %s listening on %s://%s:%d (storage %s)\n",
                         kServiceVersion, listen.plain_http ? "http" : "https", listen.host.c_str(),
                         port, store->engine().c_str());
@@ -165,8 +198,11 @@ int run_serve(const Arguments& args) {
 
 int run_migrate(const Arguments& args) {
     auto store = std::make_unique<Store>(args.text("database", kDefaultDatabase), 1);
-    const int applied = store->migrate();
-    std::printf("schema version %d (%d steps applied)\n", store->schema_version(), applied);
+    const int applied =
+        store->migrate(static_cast<int>(args.number("up-to", latest_schema_version())));
+    const int version = store->schema_version();
+    std::printf("schema version %d (%d steps applied)\n", version, applied);
+    if (version == latest_schema_version()) report_identifier_clashes(*store);
     return seed_if_asked(*store, args) ? 0 : 1;
 }
 
@@ -195,10 +231,20 @@ std::vector<Command> serve_commands() {
             "processes that hash passwords (default: one per core; 0 hashes in the request "
             "threads)"},
            {"session-idle-seconds", "N", "sessions end after this idle time (default 30 days)"},
-           {"auth-rate-per-minute", "N", "sign-ins and registrations per address and per e-mail"},
-           {"rate-window-seconds", "N", "length of a rate-limit window (default 60)"},
+           {"session-max-seconds", "N",
+            "sessions end this long after their sign-in, however often used (default 30 days)"},
+           {"auth-rate-per-minute", "N",
+            "registrations per address and window; failed sign-ins per address, and per "
+            "account from one address, before the back-off starts (default 10)"},
+           {"rate-window-seconds", "N",
+            "length of a registration window and of the first sign-in back-off (default 60)"},
+           {"auth-backoff-max-seconds", "N",
+            "longest sign-in back-off; each failure past the free ones doubles it (default 3600)"},
            {"max-auth-kib", "N", "largest sign-in or registration body (default 8)"},
-           {"max-save-kib", "N", "largest save body (default 256)"},
+           {"max-save-kib", "N", "largest save body, and largest stored save (default 256)"},
+           {"save-rate-per-minute", "N", "save uploads per account and window (default 30)"},
+           {"saves-per-account", "N", "saves (one per app) an account may keep (default 8)"},
+           {"save-versions", "N", "versions kept of each save (default 10)"},
            {"max-json-depth", "N", "deepest JSON nesting accepted (default 32)"},
            {"threads", "N",
             "threads running the requests' handlers, which may wait for the database (default "
@@ -215,15 +261,23 @@ std::vector<Command> serve_commands() {
            {"max-header-kib", "N", "largest request head; more answers 431 (default 16)"},
            {"max-connections", "N", "open connections in all (default 20000)"},
            {"max-connections-per-address", "N", "open connections from one address (default 512)"},
-           {"trusted-proxy", "CIDR", "a proxy whose X-Forwarded-For names the client (repeatable)",
-            true},
+           {"trusted-proxy", "CIDR",
+            "a proxy whose X-Forwarded-For names the client (repeatable, or comma-separated)"},
            {"allow-readable-tls-key", nullptr,
             "only warn when the TLS key is readable by group or others"},
-           {"access-log", "FILE", "access log file, - for standard output (default)"}}},
+           {"access-log", "FILE", "access log file, - for standard output (default)"},
+           {"web-root", "DIR",
+            "serve the game's web build from DIR at / (the API stays at its path)"},
+           {"allow-origin", "ORIGIN",
+            "let pages from ORIGIN (scheme://host[:port]) use the API; may be repeated", true}}},
          &run_serve},
         {{"migrate",
           "Applies the schema migrations and exits.",
-          {database_flag(), config_flag(), seed, demo}},
+          {database_flag(),
+           config_flag(),
+           seed,
+           demo,
+           {"up-to", "N", "apply the steps up to schema version N only (default: all)"}}},
          &run_migrate},
     };
 }

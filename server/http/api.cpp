@@ -16,10 +16,11 @@ std::string param(const ApiRequest& request, const char* name) {
     return found == request.params.end() ? std::string() : found->second;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+// The database is down or too busy: a client may try again shortly.
+ApiResponse retry_later(ApiResponse response) {
+    constexpr int kRetrySeconds = 5;
+    response.headers.emplace_back("Retry-After", std::to_string(kRetrySeconds));
+    return response;
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ ApiResponse json_response(int status, const nlohmann::json& body) {
 }
 
 ApiResponse json_text_response(int status, std::string body) {
-    return {status, std::move(body), nullptr, nullptr, "application/json", {}};
+    return {status, std::move(body), nullptr, "application/json", {}, nullptr};
 }
 
 ApiResponse error_response(int status, const std::string& message) {
@@ -42,11 +43,13 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       config_(config),
       accounts_(store, hasher, config.accounts),
       packs_(store),
-      saves_(store),
+      saves_(store, config.saves),
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
-      routes_({{"/health", "GET", &Api::health, false},
+      probe_(store),
+      routes_({{"/health", "GET", &Api::health},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
+               {"/auth/password", "POST", &Api::change_password},
                {"/auth/logout", "POST", &Api::logout},
                {"/me/library", "GET", &Api::library},
                {"/packs", "GET", &Api::catalogue},
@@ -62,6 +65,10 @@ ApiResponse Api::handle(const ApiRequest& request) {
         if (e.retry_after() > 0)
             response.headers.emplace_back("Retry-After", std::to_string(e.retry_after()));
         return response;
+    } catch (const DatabaseUnavailable& e) {
+        std::fprintf(stderr, "database unavailable on %s: %s\n", request.route.c_str(), e.what());
+        return retry_later(
+            error_response(503, "The service is briefly unavailable. Please try again soon."));
     } catch (const std::exception& e) {
         // The reason goes to the operator's error stream only; it never names a value.
         std::fprintf(stderr, "internal error on %s: %s\n", request.route.c_str(), e.what());
@@ -96,32 +103,36 @@ ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
 }
 
 ApiResponse Api::health(const ApiRequest&, std::int64_t now) {
-    return json_response(200, {{"ok", true},
-                               {"service", "quillory"},
-                               {"version", kServiceVersion},
-                               {"storage", store_.engine()},
-                               {"time", now}});
+    nlohmann::json body = {{"ok", true},
+                           {"service", "quillory"},
+                           {"version", kServiceVersion},
+                           {"storage", store_.engine()},
+                           {"time", now}};
+    if (probe_.reachable()) return json_response(200, body);
+    body["ok"] = false;
+    body["error"] = "The database cannot be reached.";
+    return retry_later(json_response(503, body));
 }
 
-nlohmann::json Api::auth_body(const ApiRequest& request, const char* action, std::int64_t now) {
-    nlohmann::json body =
-        parse_json_body(request.body, {config_.auth_body_bytes, config_.max_json_depth});
-    const auto email = body.find("email");
-    const std::string account = email != body.end() && email->is_string()
-                                    ? lower(email->get<std::string>())
-                                    : std::string();
-    limiter_.check({std::string(action) + ":address:" + request.remote_addr,
-                    std::string(action) + ":account:" + account},
-                   now);
-    return body;
+nlohmann::json Api::auth_body(const ApiRequest& request) const {
+    return parse_json_body(request.body, {config_.auth_body_bytes, config_.max_json_depth});
 }
 
 ApiResponse Api::register_account(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, accounts_.register_account(auth_body(request, "register", now), now));
+    const nlohmann::json body = auth_body(request);
+    // Per address only: a count per e-mail would let a stranger's attempts keep its owner from
+    // registering it.
+    limiter_.check({"register:address:" + request.remote_addr}, now);
+    return json_response(200, accounts_.register_account(body, now));
 }
 
 ApiResponse Api::login(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, accounts_.login(auth_body(request, "login", now), now));
+    return json_response(200, accounts_.login(auth_body(request), request.remote_addr, now));
+}
+
+ApiResponse Api::change_password(const ApiRequest& request, std::int64_t now) {
+    return json_response(200, accounts_.change_password(request.token, auth_body(request),
+                                                        request.remote_addr, now));
 }
 
 ApiResponse Api::logout(const ApiRequest& request, std::int64_t now) {
@@ -148,7 +159,7 @@ ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
     const User user = accounts_.authenticate(request.token, now);
     PackDownload pack = packs_.download(user, param(request, "slug"), now);
     ApiResponse response{
-        200, {}, std::move(pack.archive), std::move(pack.streamed), "application/zip", {}};
+        200, {}, std::move(pack.archive), "application/zip", {}, std::move(pack.streamed)};
     response.headers.emplace_back("ETag", "\"" + pack.sha256 + "\"");
     return response;
 }

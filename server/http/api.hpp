@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/accounts/account_service.hpp"
+#include "server/http/database_probe.hpp"
 #include "server/http/rate_limiter.hpp"
 #include "server/packs/pack_service.hpp"
 #include "server/saves/save_service.hpp"
@@ -31,10 +32,10 @@ struct ApiResponse {
     int status = 200;
     std::string body;
     Archive shared_body;  // instead of body: sent from a buffer that others share
-    std::shared_ptr<const StreamedArchive> streamed_body;  // or read and sent piece by piece
     std::string content_type = "application/json";
     // A Cache-Control among these replaces the default "no-store".
     std::vector<std::pair<std::string, std::string>> headers;
+    std::shared_ptr<const StreamedArchive> streamed_body;  // or read and sent piece by piece
 };
 
 ApiResponse json_response(int status, const nlohmann::json& body);
@@ -46,9 +47,11 @@ struct ApiConfig {
     std::size_t save_body_bytes = 256 * 1024;
     std::size_t other_body_bytes = 1024;  // routes that read no body
     int max_json_depth = 32;
+    // Registrations per address and window; sign-ins have their own throttle (accounts).
     std::int64_t auth_attempts_per_window = 10;
     std::int64_t rate_window_seconds = 60;
     AccountPolicy accounts;
+    SavePolicy saves;
 };
 
 // The routes of the service. Holds no state of its own between requests: everything lives
@@ -76,6 +79,7 @@ class Api {
     ApiResponse health(const ApiRequest&, std::int64_t now);
     ApiResponse register_account(const ApiRequest&, std::int64_t now);
     ApiResponse login(const ApiRequest&, std::int64_t now);
+    ApiResponse change_password(const ApiRequest&, std::int64_t now);
     ApiResponse logout(const ApiRequest&, std::int64_t now);
     ApiResponse library(const ApiRequest&, std::int64_t now);
     ApiResponse catalogue(const ApiRequest&, std::int64_t now);
@@ -83,7 +87,7 @@ class Api {
     ApiResponse get_save(const ApiRequest&, std::int64_t now);
     ApiResponse post_save(const ApiRequest&, std::int64_t now);
     ApiResponse dispatch(const ApiRequest& request, std::int64_t now);
-    nlohmann::json auth_body(const ApiRequest& request, const char* action, std::int64_t now);
+    nlohmann::json auth_body(const ApiRequest& request) const;
 
     Store& store_;
     ApiConfig config_;
@@ -91,6 +95,7 @@ class Api {
     PackService packs_;
     SaveService saves_;
     RateLimiter limiter_;
+    DatabaseProbe probe_;
     std::vector<Route> routes_;
 };
 

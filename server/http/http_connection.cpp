@@ -153,11 +153,13 @@ class Connection {
         const bool keep_alive = parser.get().keep_alive();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
-        ApiResponse answer = refusal(404);
-        if (route && context_.api.waits(*route, request->method))
-            answer = co_await handle(*request);
-        else if (route)
-            answer = context_.api.handle(*request);
+        // A handler that never waits is answered here; the rest (and the web build's files,
+        // read from disk) on the workers.
+        ApiResponse answer;
+        if (route && !context_.api.waits(*route, request->method))
+            answer = context_.dispatcher.answer(*request, true);
+        else
+            answer = co_await handle(*request, route.has_value());
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -187,10 +189,11 @@ class Connection {
     }
 
     // On the workers: a handler may wait for the database or the password hasher.
-    asio::awaitable<ApiResponse> handle(const ApiRequest& request) {
-        Api& api = context_.api;
-        co_return co_await on_workers(context_.workers,
-                                      [&api, &request] { return api.handle(request); });
+    asio::awaitable<ApiResponse> handle(const ApiRequest& request, bool api_route) {
+        const Dispatcher& dispatcher = context_.dispatcher;
+        co_return co_await on_workers(context_.workers, [&dispatcher, &request, api_route] {
+            return dispatcher.answer(request, api_route);
+        });
     }
 
     asio::awaitable<void> refuse(int status, const Exchange& exchange) {

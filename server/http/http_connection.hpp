@@ -9,6 +9,7 @@
 #include "server/http/access_log.hpp"
 #include "server/http/api.hpp"
 #include "server/http/connection_table.hpp"
+#include "server/http/dispatch.hpp"
 #include "server/http/request_ids.hpp"
 #include "server/http/trusted_proxy.hpp"
 
@@ -25,7 +26,8 @@ struct ConnectionLimits {
 
 // What every connection of one server shares.
 struct ConnectionContext {
-    Api& api;
+    Api& api;  // its body caps, read as the head arrives
+    const Dispatcher& dispatcher;
     AccessLog& log;
     RequestIds& ids;
     boost::asio::thread_pool& workers;  // runs the handlers: they may wait for the database

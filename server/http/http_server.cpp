@@ -110,7 +110,7 @@ void block_stop_signals() {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 }
 
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening) {
     const std::optional<tcp::endpoint> endpoint = bind_address(options);
     if (!endpoint) return 1;
@@ -141,8 +141,9 @@ int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
         return 1;
     }
     asio::thread_pool workers(options.threads);
-    ConnectionContext context{
-        api, log, ids, workers, table, *proxies, options.limits, options.query_routes_only};
+    ConnectionContext context{api,      dispatcher,     log,
+                              ids,      workers,        table,
+                              *proxies, options.limits, options.query_routes_only};
     asio::co_spawn(io, accept_connections(acceptor, io, context, tls ? &*tls : nullptr),
                    asio::detached);
     std::thread stopper([&io] {

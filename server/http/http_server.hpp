@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "server/http/access_log.hpp"
-#include "server/http/api.hpp"
 #include "server/http/connection_table.hpp"
+#include "server/http/dispatch.hpp"
 #include "server/http/http_connection.hpp"
 
 namespace quillory {
@@ -27,9 +27,10 @@ struct ListenOptions {
     std::vector<std::string> trusted_proxies;  // CIDR networks
 };
 
-// Serves the API until SIGINT or SIGTERM arrives. Both signals must already be blocked in
-// every thread (see block_stop_signals). Returns a process exit code.
-int serve_http(const ListenOptions& options, Api& api, AccessLog& log,
+// Serves the dispatcher's answers (with the API's body caps) until SIGINT or SIGTERM arrives.
+// Both signals must already be blocked in every thread (see block_stop_signals). Returns a
+// process exit code.
+int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening);
 void block_stop_signals();
 

@@ -8,6 +8,8 @@
 # certificate signed by it; later runs reuse them. Prints "ca: PATH" and then replaces itself
 # with the service, so killing this script's process stops the service.
 # QUILLORY_SERVER names the binary (default: quillory-server of the debug build, else PATH).
+# The game's web build (tools/build_web.sh) is served at / when it has been built;
+# QUILLORY_WEB_ROOT names another folder for it.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -44,8 +46,16 @@ if [[ ! -s $tls/server.pem || ! -s $tls/ca.pem ]]; then
     )
 fi
 
+web_root=${QUILLORY_WEB_ROOT:-$repo/build/web/dist}
+web_flags=()
+if [[ -f $web_root/index.html ]]; then
+    web_flags=(--web-root "$web_root")
+    echo "web root: $(cd "$web_root" && pwd)"
+fi
+
 database=sqlite:$data_dir/quillory.sqlite3
 "$server" migrate --database "$database" --seed-demo-packs >/dev/null
 echo "ca: $(cd "$tls" && pwd)/ca.pem"
 exec "$server" serve --listen "127.0.0.1:$port" --database "$database" \
-    --tls-cert "$tls/server.pem" --tls-key "$tls/server.key" --access-log "$data_dir/access.log"
+    --tls-cert "$tls/server.pem" --tls-key "$tls/server.key" --access-log "$data_dir/access.log" \
+    "${web_flags[@]}"

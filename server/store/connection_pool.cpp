@@ -74,6 +74,14 @@ ConnectionPool::Lease ConnectionPool::lease() {
 }
 
 void ConnectionPool::give_back(std::unique_ptr<Database> db) {
+    if (db->broken()) {
+        // Its slot opens a fresh connection for the next request that needs one.
+        db.reset();
+        const std::lock_guard lock(mutex_);
+        --opened_;
+        returned_.notify_one();
+        return;
+    }
     // Never more connections than slots, so an empty slot is always found.
     const std::size_t home = home_slot();
     for (std::size_t i = 0; db; ++i) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,17 @@ using Rows = std::vector<Row>;
 
 std::int64_t to_int(const std::string& cell);
 
+// The database cannot be reached or is too busy to answer now (connection refused or lost,
+// server shutting down, file locked past the busy time-out): the request may succeed when
+// tried again, so the service answers 503 rather than 500.
+class DatabaseUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // One connection to one engine. Statements use "?" placeholders and SQLite-style types;
-// each engine translates them to its own dialect. Errors throw std::runtime_error.
+// each engine translates them to its own dialect. Errors throw std::runtime_error, and
+// DatabaseUnavailable when the engine cannot be reached.
 class Database {
   public:
     virtual ~Database() = default;
@@ -58,9 +68,14 @@ class Database {
     virtual void begin_write() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Inside a write transaction: waits until no other process changes the schema, and keeps
+    // them waiting until this transaction ends. SQLite's write lock already does.
+    virtual void lock_schema() = 0;
     // " FOR UPDATE" where the engine locks selected rows; SQLite's write lock covers it.
     virtual std::string_view row_lock() const = 0;
     virtual std::string_view engine() const = 0;
+    // A connection that lost its server is closed rather than given to the next request.
+    virtual bool broken() const { return false; }
 };
 
 // Commits when asked, rolls back otherwise.

@@ -2,15 +2,38 @@
 
 #include <array>
 #include <ctime>
+#include <map>
+
+#include "server/store/identifier_key.hpp"
 
 namespace quillory {
 
 namespace {
 
+// A step's script, then its data change in code (what SQL cannot compute), then a second
+// script that may rely on that data.
 struct Migration {
     int version;
     const char* script;
+    void (*fill)(Database&) = nullptr;
+    const char* after = "";
 };
+
+// Folded keys for the accounts made before folding. Accounts whose keys now collide keep
+// their rows and their sign-in (see Store::user_by_email): the oldest holds rank 0, each
+// later one the next rank, so the unique index still holds and refuses every new clash.
+void fill_folded_keys(Database& db) {
+    std::map<std::string, std::int64_t> email_holders, username_holders;
+    for (const Row& row : db.query("SELECT id, email, username FROM users ORDER BY id", {})) {
+        const std::string email = fold_key(row[1]);
+        const std::string username = fold_key(row[2]);
+        db.query(
+            "UPDATE users SET email_fold = ?, email_fold_rank = ?, username_fold = ?, "
+            "username_fold_rank = ? WHERE id = ?",
+            {Value::text(email), Value::integer(email_holders[email]++), Value::text(username),
+             Value::integer(username_holders[username]++), Value::integer(to_int(row[0]))});
+    }
+}
 
 // Written in SQLite's spelling; the PostgreSQL engine translates the types. Never edit a
 // step that has shipped: add a new one.
@@ -65,6 +88,24 @@ CREATE TABLE rate_hits (
   PRIMARY KEY (bucket, window_start));
 CREATE INDEX rate_hits_by_window ON rate_hits(window_start);
 )sql"},
+    Migration{2,
+              R"sql(
+ALTER TABLE users ADD COLUMN email_fold TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN email_fold_rank INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN username_fold TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN username_fold_rank INTEGER NOT NULL DEFAULT 0;
+)sql",
+              &fill_folded_keys, R"sql(
+CREATE UNIQUE INDEX users_by_email_fold ON users(email_fold, email_fold_rank);
+CREATE UNIQUE INDEX users_by_username_fold ON users(username_fold, username_fold_rank);
+)sql"},
+    Migration{3, R"sql(
+CREATE TABLE auth_throttle (
+  bucket TEXT PRIMARY KEY,
+  attempts INTEGER NOT NULL,
+  last_attempt INTEGER NOT NULL);
+CREATE INDEX auth_throttle_by_time ON auth_throttle(last_attempt);
+)sql"},
 };
 
 }  // namespace
@@ -74,18 +115,26 @@ int schema_version(Database& db) {
     return static_cast<int>(to_int(rows.at(0).at(0)));
 }
 
-int apply_migrations(Database& db) {
+int latest_schema_version() {
+    return kMigrations.back().version;
+}
+
+// One transaction for the whole run, under the schema lock from its first statement: any
+// number of processes may start at once on an empty or older database, and each step is
+// applied once, entirely or not at all.
+int apply_migrations(Database& db, int up_to) {
+    WriteTransaction transaction(db);
+    db.lock_schema();
     db.run_script(
         "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
         "applied_at INTEGER NOT NULL)");
-    WriteTransaction transaction(db);
-    if (db.engine() == "postgresql")
-        db.run_script("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
     const int current = schema_version(db);
     int applied = 0;
     for (const Migration& step : kMigrations) {
-        if (step.version <= current) continue;
+        if (step.version <= current || step.version > up_to) continue;
         db.run_script(step.script);
+        if (step.fill) step.fill(db);
+        if (*step.after != '\0') db.run_script(step.after);
         db.query("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)",
                  {Value::integer(step.version), Value::integer(std::time(nullptr))});
         ++applied;

@@ -35,6 +35,26 @@ std::string as_parameter(const Value& value) {
     return value.bytes;
 }
 
+// SQLSTATE classes and codes of a server that is gone, going or not there yet.
+bool server_unreachable(const pqxx::sql_error& e) {
+    const std::string& state = e.sqlstate();
+    return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03" ||
+           state == "53300";
+}
+
+template <typename Action>
+auto reaching_server(Action&& action) -> decltype(action()) {
+    try {
+        return action();
+    } catch (const pqxx::broken_connection& e) {
+        throw DatabaseUnavailable(std::string("postgresql: ") + e.what());
+    } catch (const pqxx::sql_error& e) {
+        if (server_unreachable(e))
+            throw DatabaseUnavailable(std::string("postgresql: ") + e.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 struct PostgresDatabase::Link {
@@ -55,7 +75,8 @@ struct PostgresDatabase::Link {
     std::unordered_map<std::string, std::string> statements;
 };
 
-PostgresDatabase::PostgresDatabase(const std::string& url) : link_(std::make_unique<Link>(url)) {}
+PostgresDatabase::PostgresDatabase(const std::string& url)
+    : link_(reaching_server([&] { return std::make_unique<Link>(url); })) {}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
@@ -79,8 +100,10 @@ Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& par
     std::vector<std::string> texts;
     texts.reserve(params.size());
     for (const Value& p : params) texts.push_back(as_parameter(p));
-    const pqxx::result result =
-        link_->work.exec_prepared(link_->prepared(sql), pqxx::prepare::make_dynamic_params(texts));
+    const pqxx::result result = reaching_server([&] {
+        return link_->work.exec_prepared(link_->prepared(sql),
+                                         pqxx::prepare::make_dynamic_params(texts));
+    });
     Rows rows;
     rows.reserve(result.size());
     for (const auto& record : result) {
@@ -100,16 +123,25 @@ Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& par
 }
 
 void PostgresDatabase::run_script(std::string_view sql) {
-    link_->work.exec(translate(sql));
+    reaching_server([&] { link_->work.exec(translate(sql)); });
 }
 void PostgresDatabase::begin_write() {
-    link_->work.exec("BEGIN");
+    run_script("BEGIN");
 }
 void PostgresDatabase::commit() {
-    link_->work.exec("COMMIT");
+    run_script("COMMIT");
 }
 void PostgresDatabase::rollback() {
-    link_->work.exec("ROLLBACK");
+    run_script("ROLLBACK");
+}
+bool PostgresDatabase::broken() const {
+    return !link_->connection.is_open();
+}
+// A transaction-level advisory lock: even CREATE TABLE IF NOT EXISTS races on the catalogue
+// when two processes run it at once, and the lock ends with the transaction however it ends.
+void PostgresDatabase::lock_schema() {
+    constexpr long long kSchemaLock = 0x71756c6c6f7279;  // "quillory"
+    link_->work.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
 }
 
 }  // namespace quillory

@@ -21,8 +21,10 @@ class PostgresDatabase final : public Database {
     void begin_write() override;
     void commit() override;
     void rollback() override;
+    void lock_schema() override;
     std::string_view row_lock() const override { return " FOR UPDATE"; }
     std::string_view engine() const override { return "postgresql"; }
+    bool broken() const override;
 
     // SQLite spelling of a statement or script in PostgreSQL's.
     static std::string translate(std::string_view sql);

@@ -1,6 +1,9 @@
 #include "server/store/sqlite_database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +27,35 @@ int retry_soon(void*, int tries) {
     return 1;
 }
 
+// Codes that say the file could not be reached or locked now, rather than that the
+// statement is wrong.
+bool unavailable(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void throw_for(int code, const std::string& message) {
+    if (unavailable(code)) throw DatabaseUnavailable(message);
+    throw std::runtime_error(message);
+}
+
+// The file holds password and token hashes: created for its owner alone whatever the umask.
+// SQLite gives its WAL and shared-memory files the mode of the database file.
+void create_private(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // it exists (its mode is the operator's), or the open below says why
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 }  // namespace
 
 void configure_sqlite_for_threads() {
@@ -37,10 +69,12 @@ std::int64_t to_int(const std::string& cell) {
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    create_private(path);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
-        throw std::runtime_error("cannot open sqlite database: " + message);
+        throw_for(rc, "cannot open sqlite database: " + message);
     }
     sqlite3_busy_handler(db_, retry_soon, nullptr);
     run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
@@ -52,7 +86,7 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 void SqliteDatabase::fail(const char* what) const {
-    throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db_));
+    throw_for(sqlite3_extended_errcode(db_), std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
 sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
@@ -128,7 +162,7 @@ void SqliteDatabase::query_each(std::string_view sql, const std::vector<Value>& 
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
             sqlite3_reset(statement);
-            fail("step");
+            throw_for(rc, std::string("step: ") + sqlite3_errmsg(db_));
         }
         read_row(statement);
         try {
@@ -178,10 +212,11 @@ std::optional<std::string> SqliteDatabase::blob_slice(const BlobCell& cell, std:
 void SqliteDatabase::run_script(std::string_view sql) {
     const std::string text(sql);
     char* error = nullptr;
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw std::runtime_error("sqlite: " + message);
+        throw_for(rc, "sqlite: " + message);
     }
 }
 

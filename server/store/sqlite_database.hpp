@@ -33,6 +33,7 @@ class SqliteDatabase final : public Database {
     void begin_write() override;
     void commit() override;
     void rollback() override;
+    void lock_schema() override {}
     std::string_view row_lock() const override { return ""; }
     std::string_view engine() const override { return "sqlite"; }
 

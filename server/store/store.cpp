@@ -2,19 +2,12 @@
 
 #include <stdexcept>
 
-#include "server/store/migrations.hpp"
+#include "server/store/identifier_key.hpp"
 #include "server/store/store_rows.hpp"
 
 namespace quillory {
 
 namespace {
-
-std::string key_of(const std::string& text) {
-    std::string key = text;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
 
 std::string user_query(const char* tail) {
     return std::string("SELECT ") + kUserColumnList + " FROM users u " + tail;
@@ -24,11 +17,6 @@ std::vector<User> users_of(const Rows& rows) {
     std::vector<User> out;
     for (const Row& row : rows) out.push_back(user_of(row));
     return out;
-}
-
-std::optional<User> first_user(const Rows& rows) {
-    if (rows.empty()) return std::nullopt;
-    return user_of(rows.front());
 }
 
 void insert_session(Database& db, const Session& s) {
@@ -47,8 +35,8 @@ Store::SignedIn Store::signed_in_of(const Row& row) {
     return {std::move(session), std::move(user)};
 }
 
-int Store::migrate() {
-    return apply_migrations(*pool_.lease());
+int Store::migrate(int up_to) {
+    return apply_migrations(*pool_.lease(), up_to);
 }
 int Store::schema_version() {
     return quillory::schema_version(*pool_.lease());
@@ -56,9 +44,10 @@ int Store::schema_version() {
 
 Store::Taken Store::taken(const std::string& email, const std::string& username) {
     auto db = pool_.lease();
-    if (!db->query("SELECT 1 FROM users WHERE email_key = ?", {Value::text(key_of(email))}).empty())
+    if (!db->query("SELECT 1 FROM users WHERE email_fold = ?", {Value::text(fold_key(email))})
+             .empty())
         return Taken::email;
-    if (!db->query("SELECT 1 FROM users WHERE username_key = ?", {Value::text(key_of(username))})
+    if (!db->query("SELECT 1 FROM users WHERE username_fold = ?", {Value::text(fold_key(username))})
              .empty())
         return Taken::username;
     return Taken::none;
@@ -67,17 +56,19 @@ Store::Taken Store::taken(const std::string& email, const std::string& username)
 std::optional<std::int64_t> Store::create_account(const User& user, const Session& session) {
     auto db = pool_.lease();
     WriteTransaction transaction(*db);
-    const Rows clash =
-        db->query("SELECT 1 FROM users WHERE email_key = ? OR username_key = ?",
-                  {Value::text(key_of(user.email)), Value::text(key_of(user.username))});
+    const std::string email_fold = fold_key(user.email);
+    const std::string username_fold = fold_key(user.username);
+    const Rows clash = db->query("SELECT 1 FROM users WHERE email_fold = ? OR username_fold = ?",
+                                 {Value::text(email_fold), Value::text(username_fold)});
     if (!clash.empty()) return std::nullopt;
     const Rows id = db->query(
-        "INSERT INTO users (email, email_key, username, username_key, display_name, birthdate, "
-        "password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-        {Value::text(user.email), Value::text(key_of(user.email)), Value::text(user.username),
-         Value::text(key_of(user.username)), Value::text(user.display_name),
-         Value::text(user.birthdate), Value::text(user.password_hash),
-         Value::integer(user.created_at)});
+        "INSERT INTO users (email, email_key, email_fold, username, username_key, username_fold, "
+        "display_name, birthdate, password_hash, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+        {Value::text(user.email), Value::text(legacy_key(user.email)), Value::text(email_fold),
+         Value::text(user.username), Value::text(legacy_key(user.username)),
+         Value::text(username_fold), Value::text(user.display_name), Value::text(user.birthdate),
+         Value::text(user.password_hash), Value::integer(user.created_at)});
     const std::int64_t user_id = to_int(id.at(0).at(0));
     db->query(
         "INSERT INTO grants (user_id, pack_slug, granted_at) SELECT ?, slug, ? FROM packs "
@@ -91,8 +82,13 @@ std::optional<std::int64_t> Store::create_account(const User& user, const Sessio
 }
 
 std::optional<User> Store::user_by_email(const std::string& email) {
-    return first_user(
-        pool_.lease()->query(user_query("WHERE u.email_key = ?"), {Value::text(key_of(email))}));
+    const std::vector<User> holders = users_of(
+        pool_.lease()->query(user_query("WHERE u.email_fold = ? ORDER BY u.email_fold_rank"),
+                             {Value::text(fold_key(email))}));
+    if (holders.size() == 1) return holders.front();
+    for (const User& holder : holders)
+        if (legacy_key(holder.email) == legacy_key(email)) return holder;
+    return std::nullopt;
 }
 
 std::vector<User> Store::users() {
@@ -102,6 +98,39 @@ std::vector<User> Store::users() {
 void Store::set_password_hash(std::int64_t user_id, const std::string& hash) {
     pool_.lease()->query("UPDATE users SET password_hash = ? WHERE id = ?",
                          {Value::text(hash), Value::integer(user_id)});
+}
+
+int Store::replace_password(std::int64_t user_id, const std::string& hash,
+                            const std::string& keep_token_hash) {
+    auto db = pool_.lease();
+    WriteTransaction transaction(*db);
+    db->query("UPDATE users SET password_hash = ? WHERE id = ?",
+              {Value::text(hash), Value::integer(user_id)});
+    const Rows ended = db->query(
+        "UPDATE sessions SET revoked = 1 WHERE user_id = ? AND revoked = 0 AND token_hash <> ? "
+        "RETURNING 1",
+        {Value::integer(user_id), Value::text(keep_token_hash)});
+    transaction.commit();
+    return static_cast<int>(ended.size());
+}
+
+std::vector<Store::IdentifierClash> Store::identifier_clashes() {
+    auto db = pool_.lease();
+    std::vector<IdentifierClash> clashes;
+    for (const std::string kind : {"email", "username"}) {
+        const std::string key = kind + "_fold";
+        const Rows rows =
+            db->query("SELECT u." + key + ", " + kUserColumnList + " FROM users u WHERE u." + key +
+                          " IN (SELECT " + key + " FROM users WHERE " + key +
+                          "_rank > 0) ORDER BY u." + key + ", u." + key + "_rank",
+                      {});
+        for (const Row& row : rows) {
+            if (clashes.empty() || clashes.back().kind != kind || clashes.back().key != row[0])
+                clashes.push_back({kind, row[0], {}});
+            clashes.back().users.push_back(user_of(row, 1));
+        }
+    }
+    return clashes;
 }
 
 void Store::delete_user(std::int64_t user_id) {
@@ -138,6 +167,10 @@ int Store::revoke_sessions_of(std::int64_t user_id) {
     return static_cast<int>(rows.size());
 }
 
+void Store::ping() {
+    pool_.lease()->query("SELECT MAX(version) FROM schema_migrations", {});
+}
+
 std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
     auto db = pool_.lease();
     const Rows rows = db->query(
@@ -147,6 +180,13 @@ std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
         {Value::text(bucket), Value::integer(window_start)});
     db->query("DELETE FROM rate_hits WHERE window_start < ?", {Value::integer(window_start)});
     return to_int(rows.at(0).at(0));
+}
+
+std::int64_t Store::hits(const std::string& bucket, std::int64_t window_start) {
+    const Rows rows =
+        pool_.lease()->query("SELECT hits FROM rate_hits WHERE bucket = ? AND window_start = ?",
+                             {Value::text(bucket), Value::integer(window_start)});
+    return rows.empty() ? 0 : to_int(rows.front().at(0));
 }
 
 }  // namespace quillory

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/store/connection_pool.hpp"
+#include "server/store/migrations.hpp"
 #include "server/store/records.hpp"
 
 namespace quillory {
@@ -19,7 +20,7 @@ class Store {
         : pool_(url, connections), library_query_(signed_in_library_query()) {}
 
     const std::string& engine() const { return pool_.engine(); }
-    int migrate();
+    int migrate(int up_to = latest_schema_version());
     int schema_version();
 
     // Accounts. create_account grants the free packs and opens the first session in the
@@ -27,9 +28,24 @@ class Store {
     enum class Taken { none, email, username };
     Taken taken(const std::string& email, const std::string& username);
     std::optional<std::int64_t> create_account(const User& user, const Session& session);
+    // The account of an e-mail compared by its folded key. Accounts that shared a folded key
+    // when folding came in are told apart by the key of the first schema, as they were then;
+    // an e-mail that matches several of them by folding alone matches none.
     std::optional<User> user_by_email(const std::string& email);
     std::vector<User> users();
     void set_password_hash(std::int64_t user_id, const std::string& hash);
+    // A new password; every session but `keep_token_hash` (may be empty) ends with the old
+    // one. Returns the number of sessions ended.
+    int replace_password(std::int64_t user_id, const std::string& hash,
+                         const std::string& keep_token_hash);
+    // Groups of accounts whose e-mails or usernames share a folded key: made before keys
+    // were folded, kept as they are for the operator to settle.
+    struct IdentifierClash {
+        std::string kind;  // "email" or "username"
+        std::string key;
+        std::vector<User> users;  // oldest first
+    };
+    std::vector<IdentifierClash> identifier_clashes();
     void delete_user(std::int64_t user_id);
 
     void add_session(const Session& session);
@@ -63,10 +79,19 @@ class Store {
     bool owns(std::int64_t user_id, const std::string& slug);
     void grant(std::int64_t user_id, const std::string& slug, std::int64_t now);
 
-    // Saves: the newest version and the ones before it, at most `keep`.
+    // Saves: a new version made by `merge` from the newest stored one. The merge runs outside
+    // any transaction and lock; the version is written only if no other upload wrote one in
+    // the meantime, otherwise the merge runs again on the newer version. Returns nullopt when
+    // the save would be new and the account already keeps `max_saves` others.
     using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
-    std::int64_t put_save(std::int64_t user_id, const std::string& app_slug, const Merge& merge,
-                          std::int64_t now, int keep);
+    struct SaveLimits {
+        int versions_kept = 0;    // 0: none dropped
+        int max_saves = 0;        // 0: no cap
+        std::string rate_bucket;  // counted in the write, in the window starting then
+        std::int64_t window_start = 0;
+    };
+    std::optional<std::int64_t> put_save(std::int64_t user_id, const std::string& app_slug,
+                                         const Merge& merge, std::int64_t now, SaveLimits limits);
     // GET /save's one query: the session, its account and the newest version of the save.
     struct SignedInSave {
         SignedIn signed_in;
@@ -76,8 +101,27 @@ class Store {
                                                const std::string& app_slug);
     std::vector<SaveVersion> save_history(std::int64_t user_id, const std::string& app_slug);
 
+    // Throws when the database cannot be reached (DatabaseUnavailable) or read.
+    void ping();
+
     // Rate limits: counts one hit in the bucket's window and returns the window's count.
     std::int64_t hit(const std::string& bucket, std::int64_t window_start);
+    // The window's count so far, without counting.
+    std::int64_t hits(const std::string& bucket, std::int64_t window_start);
+
+    // Sign-in attempts counted per bucket. count_attempt adds one attempt to every bucket,
+    // all or none, unless `blocked_until` gives one of their counts a time after `now`: then
+    // it counts nothing and returns the latest such time (0 when it counted). A bucket quiet
+    // since before `forget_before` starts again from zero. Safe across processes.
+    struct AttemptCount {
+        std::int64_t attempts = 0;
+        std::int64_t last_attempt = 0;
+    };
+    using BlockRule = std::function<std::int64_t(const AttemptCount&)>;
+    std::int64_t count_attempt(std::vector<std::string> buckets, std::int64_t now,
+                               std::int64_t forget_before, const BlockRule& blocked_until);
+    void forget_attempts(const std::string& bucket);
+    void take_back_attempt(const std::string& bucket);
 
   private:
     static SignedIn signed_in_of(const Row& row);

@@ -15,33 +15,70 @@ constexpr const char* kNewestFirst =
     "SELECT version, created_at, body FROM saves WHERE user_id = ? AND app_slug = ? "
     "ORDER BY version DESC";
 
+// Whether a new save of the account would be one more than it may keep. On PostgreSQL the
+// account's row is locked first, so two new saves of one account are counted one after the
+// other (SQLite's write lock does the same).
+bool at_save_limit(Database& db, std::int64_t user_id, const std::string& app_slug, int max_saves) {
+    db.query("SELECT id FROM users WHERE id = ?" + std::string(db.row_lock()),
+             {Value::integer(user_id)});
+    const Rows others =
+        db.query("SELECT COUNT(DISTINCT app_slug) FROM saves WHERE user_id = ? AND app_slug <> ?",
+                 {Value::integer(user_id), Value::text(app_slug)});
+    return to_int(others.at(0).at(0)) >= max_saves;
+}
+
+// The upload's hit in its rate window; the bucket's older windows go with it.
+void count_upload(Database& db, const Store::SaveLimits& limits) {
+    const Value bucket = Value::text(limits.rate_bucket);
+    const Value window = Value::integer(limits.window_start);
+    db.query(
+        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, 1) "
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + 1",
+        {bucket, window});
+    db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
+}
+
 }  // namespace
 
-std::int64_t Store::put_save(std::int64_t user_id, const std::string& app_slug, const Merge& merge,
-                             std::int64_t now, int keep) {
+std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::string& app_slug,
+                                            const Merge& merge, std::int64_t now,
+                                            SaveLimits limits) {
+    // Each lost race means another upload of this account was written, and uploads are
+    // rate-limited per account, so the tries end long before this.
+    constexpr int kMaxTries = 100;
     auto db = pool_.lease();
-    WriteTransaction transaction(*db);
-    // Uploads of one account from several devices or processes queue on the account's row,
-    // so each merge sees the version before it.
-    db->query("SELECT id FROM users WHERE id = ?" + std::string(db->row_lock()),
-              {Value::integer(user_id)});
     const std::vector<Value> owner = {Value::integer(user_id), Value::text(app_slug)};
-    const std::vector<SaveVersion> newest =
-        versions_of(db->query(std::string(kNewestFirst) + " LIMIT 1", owner));
-    std::optional<std::string> stored;
-    std::int64_t version = 1;
-    if (!newest.empty()) {
-        stored = newest.front().body;
-        version = newest.front().version + 1;
+    for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+        const std::vector<SaveVersion> newest =
+            versions_of(db->query(std::string(kNewestFirst) + " LIMIT 1", owner));
+        std::optional<std::string> stored;
+        std::int64_t version = 1;
+        if (!newest.empty()) {
+            stored = newest.front().body;
+            version = newest.front().version + 1;
+        }
+        const std::string body = merge(stored);
+        // The lock is held for the write only. The version number is the compare-and-swap:
+        // another upload that wrote it first leaves this insert without a row.
+        WriteTransaction transaction(*db);
+        if (version == 1 && limits.max_saves > 0 &&
+            at_save_limit(*db, user_id, app_slug, limits.max_saves))
+            return std::nullopt;
+        const Rows written = db->query(
+            "INSERT INTO saves (user_id, app_slug, version, body, created_at) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING version",
+            {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
+             Value::text(body), Value::integer(now)});
+        if (written.empty()) continue;
+        if (!limits.rate_bucket.empty()) count_upload(*db, limits);
+        if (limits.versions_kept > 0)
+            db->query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
+                      {Value::integer(user_id), Value::text(app_slug),
+                       Value::integer(version - limits.versions_kept)});
+        transaction.commit();
+        return version;
     }
-    db->query(
-        "INSERT INTO saves (user_id, app_slug, version, body, created_at) VALUES (?, ?, ?, ?, ?)",
-        {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
-         Value::text(merge(stored)), Value::integer(now)});
-    db->query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
-              {Value::integer(user_id), Value::text(app_slug), Value::integer(version - keep)});
-    transaction.commit();
-    return version;
+    throw DatabaseUnavailable("uploads of one save kept overtaking each other");
 }
 
 std::optional<Store::SignedInSave> Store::signed_in_save(const std::string& token_hash,

@@ -1,6 +1,6 @@
 #pragma once
-// Waits for the online client to have nothing more to do: no request in flight, no download
-// waiting that could go out, no catalogue request held back.
+// Waits for the online client to have nothing more to do: the vault's calls answered, no
+// request in flight, no download waiting that could go out, no catalogue request held back.
 
 #include "tests/online/ql_scripted_server.hpp"
 
@@ -11,7 +11,7 @@ inline bool settle(GameHarness& h) {
     return run_until(
         h,
         [&g] {
-            return g.ql_pending_request.empty() && !g.ql_catalog_wanted &&
+            return vault_answered(g) && g.ql_pending_request.empty() && !g.ql_catalog_wanted &&
                    (g.ql_download_queue.empty() || g.ql_token.empty());
         },
         std::chrono::seconds(20));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/io/files.hpp"
 #include "tests/online/online_game.hpp"
@@ -19,20 +22,25 @@ using testing::run_until_ql_idle;
 
 constexpr const char* kCanary = "keyring-canary-90210";
 
-class QlAccountKeyring : public QlOnlineTest {};
+// A keyring on a private bus, a player whose old account file still holds the token.
+class QlAccountKeyring : public QlOnlineTest {
+  protected:
+    QlAccountKeyring() {
+        server.script("/me/library", {{200, R"({"ok":true,"packs":[]})"}});
+        server.script("/packs", {{200, R"({"ok":true,"packs":[]})"}});
+        server.script("/save", {{200, R"({"ok":true})"}});
+        server.script("/auth/logout", {{200, R"({"ok":true})"}});
+        mb::write_file(user.path() / "quillory_account.json",
+                       std::string_view(std::string(R"({"email":"ada@example.com","token":")") +
+                                        kCanary + "\"}"));
+    }
+    mb::test::TempFolder home;
+    mb::test::KeyringSession keyring{home.path()};
+    mb::test::ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", keyring.bus_address()};
+    testing::TempFolder user;
+};
 
 TEST_F(QlAccountKeyring, TheTokenLivesInTheKeyringAndNowhereElse) {
-    server.script("/me/library", {{200, R"({"ok":true,"packs":[]})"}});
-    server.script("/packs", {{200, R"({"ok":true,"packs":[]})"}});
-    server.script("/save", {{200, R"({"ok":true})"}});
-    server.script("/auth/logout", {{200, R"({"ok":true})"}});
-    mb::test::TempFolder home;
-    mb::test::KeyringSession keyring(home.path());
-    mb::test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.bus_address());
-    testing::TempFolder user;
-    mb::write_file(
-        user.path() / "quillory_account.json",
-        std::string_view(std::string(R"({"email":"ada@example.com","token":")") + kCanary + "\"}"));
     {
         auto harness = start_game(server.base(), user.path());
         EXPECT_EQ(harness->game().ql_token, kCanary);
@@ -45,12 +53,55 @@ TEST_F(QlAccountKeyring, TheTokenLivesInTheKeyringAndNowhereElse) {
     EXPECT_EQ(g.ql_token, kCanary) << "read back from the keyring";
     ASSERT_TRUE(testing::settle(*harness));  // the sync's own requests first
     g._ql_logout();
-    ASSERT_TRUE(run_until_ql_idle(*harness));
+    ASSERT_TRUE(testing::settle(*harness));
     EXPECT_EQ(g.ql_token, "");
     EXPECT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 0);
     EXPECT_TRUE(mb::test::files_containing(user.path(), kCanary).empty());
     EXPECT_TRUE(mb::test::files_containing(home.path() / "data", kCanary).empty())
         << "the keyring keeps it encrypted too";
+}
+
+// A keyring that answers only after five seconds (stopped, then resumed) while the game
+// starts: the game's frames go on at their pace meanwhile, and the token arrives when the
+// keyring answers.
+TEST_F(QlAccountKeyring, AKeyringThatAnswersLateHoldsNoFrame) {
+    using Clock = std::chrono::steady_clock;
+    start_game(server.base(), user.path());  // the token moves into the keyring
+    ASSERT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1);
+
+    const std::size_t seen_before = server.seen().size();
+    keyring.freeze();
+    const Clock::time_point frozen = Clock::now();
+    testing::HarnessOptions options;
+    options.ql_api_base = server.base();
+    options.user_dir = user.path();
+    Clock::duration longest{};
+    Clock::time_point before = Clock::now();
+    auto harness = std::make_unique<testing::GameHarness>(options);  // start and first frame
+    Main& g = harness->game();
+    int frames_waiting = 0;
+    bool thawed = false;
+    while (g.ql_token_loading && Clock::now() - frozen < std::chrono::seconds(20)) {
+        longest = std::max(longest, Clock::now() - before);
+        if (!thawed && Clock::now() - frozen > std::chrono::seconds(5)) {
+            keyring.thaw();
+            thawed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        before = Clock::now();
+        harness->step_frame();
+        ++frames_waiting;
+    }
+    keyring.thaw();
+    EXPECT_FALSE(g.ql_token_loading) << "the keyring never answered";
+    EXPECT_TRUE(thawed) << "the token came before the keyring was resumed";
+    EXPECT_GT(frames_waiting, 100);
+    EXPECT_LT(longest, std::chrono::milliseconds(1000)) << "a frame waited on the keyring";
+    EXPECT_EQ(g.ql_token, kCanary);
+    ASSERT_TRUE(testing::settle(*harness));
+    const auto seen = server.seen();
+    ASSERT_GT(seen.size(), seen_before);
+    EXPECT_EQ(seen[seen_before].route, "/me/library") << "the library sync followed the token";
 }
 
 }  // namespace

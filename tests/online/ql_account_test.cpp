@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/io/files.hpp"
+#include "tests/online/online_game.hpp"
 #include "tests/online/ql_menu_rows.hpp"
-#include "tests/online/ql_scripted_server.hpp"
 
 namespace marbleton {
 namespace {
@@ -91,6 +91,7 @@ TEST_F(QlAccount, SignInFormRules) {
         Main& g = harness->game();
         const std::size_t before = server.seen().size();
         g._show_account_menu();
+        server.hold("/auth/login");  // looked at before any answer
         submit_form(*harness, {c.email, c.password}, "Sign In");
         if (*c.toast) {
             EXPECT_EQ(g.message_label->text, c.toast);
@@ -100,6 +101,7 @@ TEST_F(QlAccount, SignInFormRules) {
         }
         EXPECT_EQ(g.ql_email, c.sent_email) << "kept before any answer";
         EXPECT_EQ(g.ql_last_status, "Connecting: login");
+        server.release();
         ASSERT_TRUE(run_until_ql_idle(*harness));
         const mb::Json body = last_body("/auth/login");
         EXPECT_EQ(body, (mb::Json{{"email", c.sent_email},
@@ -213,13 +215,23 @@ TEST_F(QlAccount, TheSignInAnswerSignsInAndKeepsTheTokenOutOfTheFile) {
     EXPECT_EQ(g.message_label->text, "Logged in as Ada");
 }
 
-TEST_F(QlAccount, AnOldFilesTokenMovesIntoTheVault) {
+// On this machine (which has an id) and on one without (a minimal container: the vault keeps
+// a random key of the player's instead).
+class QlAccountMachines : public QlAccount, public ::testing::WithParamInterface<bool> {
+  protected:
+    fs::path machine_id_file() const {
+        return GetParam() ? fs::path() : fs::path(machine_.path() / "no-machine-id");
+    }
+    testing::TempFolder machine_;
+};
+
+TEST_P(QlAccountMachines, AnOldFilesTokenMovesIntoTheVault) {
     testing::TempFolder user;
     mb::write_file(user.path() / "quillory_account.json",
                    std::string_view(R"({"email":"ada@example.com","display_name":"Ada",)"
                                     R"("token":"legacy-canary-5521","use_query_routes":false})"));
     {
-        auto harness = start_game(server.base(), user.path());
+        auto harness = start_game(server.base(), user.path(), machine_id_file());
         Main& g = harness->game();
         EXPECT_EQ(g.ql_token, "legacy-canary-5521");
         EXPECT_EQ(server.seen().at(0).route, "/me/library") << "a held token syncs first";
@@ -229,9 +241,57 @@ TEST_F(QlAccount, AnOldFilesTokenMovesIntoTheVault) {
         EXPECT_NE(file.find("ada@example.com"), std::string::npos);
         EXPECT_FALSE(any_file_holds(user.path(), "legacy-canary-5521"));
     }
-    auto again = start_game(server.base(), user.path());
+    auto again = start_game(server.base(), user.path(), machine_id_file());
     EXPECT_EQ(again->game().ql_token, "legacy-canary-5521") << "read back from the vault";
     EXPECT_EQ(again->game().ql_display_name, "Ada");
+}
+
+TEST_P(QlAccountMachines, ASignInIsKeptForTheNextStart) {
+    server.script("/auth/login", {{200, R"({"ok":true,"token":"kept-canary-31","user":{}})"}});
+    testing::TempFolder user;
+    {
+        auto harness = start_game(server.base(), user.path(), machine_id_file());
+        harness->game()._show_account_menu();
+        submit_form(*harness, {"ada@example.com", "password1"}, "Sign In");
+        ASSERT_TRUE(testing::run_until(*harness, [&] {
+            return harness->game().ql_token == "kept-canary-31" &&
+                   testing::vault_answered(harness->game());
+        }));
+        EXPECT_FALSE(any_file_holds(user.path(), "kept-canary-31"));
+    }
+    auto again = start_game(server.base(), user.path(), machine_id_file());
+    EXPECT_EQ(again->game().ql_token, "kept-canary-31");
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, QlAccountMachines, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& with_id) {
+                             return with_id.param ? "WithMachineId" : "WithoutMachineId";
+                         });
+
+// Where the vault cannot keep it, the token stays in the old file rather than be lost, through
+// every write of the file, until the vault can.
+TEST_F(QlAccount, AnOldFilesTokenStaysWhereTheVaultCannotKeepIt) {
+    testing::TempFolder user;
+    const fs::path account_file = user.path() / "quillory_account.json";
+    mb::write_file(account_file,
+                   std::string_view(R"({"email":"ada@example.com","token":"legacy-canary-77"})"));
+    fs::create_directory(user.path() / "quillory_token.sealed");  // no file can go there
+    for (int start = 0; start < 2; ++start) {
+        auto harness = start_game(server.base(), user.path());
+        Main& g = harness->game();
+        EXPECT_EQ(g.ql_token, "legacy-canary-77");
+        g._save_ql_account();
+        ASSERT_TRUE(testing::settle(*harness));
+        const auto file = mb::parse_json(file_text(account_file));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(mb::json_string(*file, "token"), "legacy-canary-77");
+        EXPECT_EQ(mb::json_string(*file, "email"), "ada@example.com");
+    }
+    fs::remove(user.path() / "quillory_token.sealed");
+    auto harness = start_game(server.base(), user.path());
+    ASSERT_TRUE(testing::settle(*harness));
+    EXPECT_EQ(harness->game().ql_token, "legacy-canary-77");
+    EXPECT_FALSE(any_file_holds(user.path(), "legacy-canary-77")) << "now in the vault only";
 }
 
 TEST_F(QlAccount, SignOutWithAndWithoutAToken) {
@@ -253,7 +313,7 @@ TEST_F(QlAccount, SignOutWithAndWithoutAToken) {
     EXPECT_EQ(g.ql_email, "");
     EXPECT_EQ(g.ql_last_status, "Logged out; local mode");
     EXPECT_EQ(last_authorization("/auth/logout"), "Bearer tok-9");
-    EXPECT_FALSE(g._ql_vault().load()) << "the vault's entry is gone";
+    EXPECT_FALSE(testing::vault_secret(*harness)) << "the vault's entry is gone";
 
     // Without a token nothing is sent: the account clears and the screen shows again.
     const std::size_t before = server.seen().size();

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,21 @@ bool run_until(GameHarness& harness, Condition condition,
     return true;
 }
 
+// The vault has answered every call the game made: the token read at start, the last store.
+inline bool vault_answered(const Main& g) {
+    return !g.ql_token_loading && !(g.ql_vault && g.ql_vault->busy());
+}
+
+// What the game's vault holds, asked as the game asks: frames run until it answers.
+inline std::optional<std::string> vault_secret(GameHarness& harness) {
+    std::optional<std::optional<std::string>> answer;
+    harness.game()._ql_vault().load(
+        [&answer](std::optional<std::string> secret) { answer = std::move(secret); });
+    EXPECT_TRUE(run_until(
+        harness, [&answer] { return answer.has_value(); }, std::chrono::seconds(10)));
+    return answer.value_or(std::nullopt);
+}
+
 // The token stays in this test's own folder: with no session bus the vault seals it into a
 // file of the per-user folder, and a developer's keyring is never touched.
 class QlOnlineTest : public ::testing::Test {
@@ -184,14 +200,19 @@ class QlOnlineTest : public ::testing::Test {
         server.script_query_route("/health", {QlAnswer{}});
     }
 
-    // A started game against the scripted server (or another base), idle again after its
-    // first request.
+    // A started game against the scripted server (or another base), its token read from the
+    // vault and idle again after its first request.
     std::unique_ptr<GameHarness> start_game(const std::string& base,
-                                            std::filesystem::path user_dir = {}) {
+                                            std::filesystem::path user_dir = {},
+                                            std::filesystem::path machine_id_file = {}) {
         HarnessOptions options;
         options.ql_api_base = base;
         options.user_dir = std::move(user_dir);
+        options.machine_id_file = std::move(machine_id_file);
         auto harness = std::make_unique<GameHarness>(options);
+        const Main& g = harness->game();
+        EXPECT_TRUE(run_until(
+            *harness, [&g] { return vault_answered(g); }, std::chrono::seconds(10)));
         EXPECT_TRUE(run_until_ql_idle(*harness));
         return harness;
     }

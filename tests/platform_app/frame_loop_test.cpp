@@ -53,6 +53,23 @@ TEST_F(FrameLoop, RunsInputFrameAnimationDeferredAndRemovalInThatOrder) {
     EXPECT_TRUE(platform.scene().root->children().empty());
 }
 
+TEST_F(FrameLoop, APollerMayAddPollersWhileItRuns) {
+    // Enough additions to move a growing container's storage under the running poller.
+    int added = 0;
+    platform.add_poller([&] {
+        log.push_back("first");
+        for (; added < 40; ++added) platform.add_poller([&] { log.push_back("added"); });
+        log.push_back("first, after adding");
+    });
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+
+    platform.step_frame(1.0f / 60.0f);
+    EXPECT_EQ(log.size(), 42u);
+    EXPECT_EQ(log[1], "first, after adding");
+    platform.step_frame(1.0f / 60.0f);
+    EXPECT_EQ(log.size(), 42u + 42u);
+}
+
 TEST_F(FrameLoop, ControlsTakeTheirPressesAndTheRestReachesTheGame) {
     auto button = std::make_shared<Button>("Take");
     button->set_anchors(0.0f, 0.0f, 1.0f, 0.5f);
@@ -69,6 +86,26 @@ TEST_F(FrameLoop, ControlsTakeTheirPressesAndTheRestReachesTheGame) {
 
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(game_events, 1);
+}
+
+// A poller that adds another while it runs (a sign-in answer makes the vault, which polls
+// too) goes on safely, and the new one runs from the same frame on.
+TEST_F(FrameLoop, APollerMayAddAnother) {
+    int added_runs = 0;
+    int first_runs = 0;
+    platform.add_poller([&] {
+        if (first_runs == 0) {
+            for (int i = 0; i < 64; ++i) platform.add_poller([&] { ++added_runs; });
+        }
+        ++first_runs;  // after the additions: its own closure must still be there
+    });
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+    platform.step_frame(0.016f);
+    EXPECT_EQ(first_runs, 1);
+    EXPECT_EQ(added_runs, 64);
+    platform.step_frame(0.016f);
+    EXPECT_EQ(first_runs, 2);
+    EXPECT_EQ(added_runs, 128);
 }
 
 TEST_F(FrameLoop, UiScaleFollowsTheWindowAndItsPixelDensity) {

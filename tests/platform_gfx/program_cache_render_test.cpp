@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSize = 64;
-constexpr int kPrograms = 5;  // background, lit, unshaded, 2D shapes, 2D images
+// Background, lit and unshaded meshes with and without a texture, 2D shapes, 2D images.
+constexpr int kPrograms = 7;
 
 // Mesa offers program binaries only with its shader cache on; the test run turns it off.
 class ProgramCacheRender : public testing::Test {

@@ -16,6 +16,7 @@
 #include "platform/base/deferred_queue.hpp"
 #include "platform/gfx/gl_program.hpp"
 #include "platform/gfx/gl_window.hpp"
+#include "platform/io/image_scale.hpp"
 
 namespace mb {
 namespace {
@@ -258,6 +259,100 @@ TEST_F(RendererRender, SurfacesAtTheCentre) {
         const Image frame = render();
         EXPECT_TRUE(color_near(frame, kCentre, c.expected));
         EXPECT_NEAR(pixel_at(frame, kCentre).w, 1.0f, 0.01f) << "the frame stays opaque";
+    }
+}
+
+// Scene textures are minified through mipmaps, and those a picture came with (made by the
+// decoding workers) are the ones used: here they are red under a white picture. A picture
+// without any has its levels made from its pixels.
+TEST_F(RendererRender, MipmapsArePicturesOwnLevelsOrMadeFromItsPixels) {
+    const auto white_picture = [] {
+        Image image(64, 64);
+        std::fill(image.rgba.begin(), image.rgba.end(), std::uint8_t{255});
+        return image;
+    };
+    std::vector<Image> red_levels;
+    for (int side = 32; side >= 1; side /= 2) {
+        Image level(side, side);
+        for (std::size_t i = 0; i < level.rgba.size(); i += 4) {
+            level.rgba[i] = level.rgba[i + 3] = 255;
+        }
+        red_levels.push_back(std::move(level));
+    }
+    const struct {
+        const char* name;
+        TexturePtr texture;
+        float z;
+        glm::vec3 expected;
+    } cases[] = {
+        {"the picture's own levels, far",
+         std::make_shared<Texture>(white_picture(), red_levels),
+         -60.0f,
+         {1.0f, 0.0f, 0.0f}},
+        {"the picture itself, near",
+         std::make_shared<Texture>(white_picture(), red_levels),
+         4.0f,
+         {1.0f, 1.0f, 1.0f}},
+        {"levels made from the pixels, far",
+         std::make_shared<Texture>(white_picture()),
+         -60.0f,
+         {1.0f, 1.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene{};
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera();
+        add_quad(scene, {.unshaded = true, .texture = c.texture}, c.z);
+        EXPECT_TRUE(color_near(render(), kCentre, c.expected, 0.06f));
+    }
+}
+
+// A hidden picture (blended at alpha 0) reaches the GPU a slice a frame, and shows whole
+// once it fades in, whether its upload had finished or not.
+TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
+    const auto halves = [] {
+        Image image(1024, 1024);  // 4 MiB: more than one frame's slice
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                std::uint8_t* p = image.pixel(x, y);
+                p[y < image.height / 2 ? 0 : 2] = 255;  // red above, blue below
+                p[3] = 255;
+            }
+        }
+        return image;
+    };
+    const struct {
+        const char* name;
+        bool wait_for_upload;
+    } cases[] = {{"upload finished first", true}, {"shown halfway through", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene{};
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera({0.0f, 0.0f, 2.4f});
+        Image picture = halves();
+        std::vector<Image> levels = mip_chain(picture);
+        const MaterialPtr material =
+            make_material({.albedo = {1.0f, 1.0f, 1.0f, 0.0f},
+                           .unshaded = true,
+                           .transparent = true,
+                           .texture = std::make_shared<Texture>(std::move(picture), levels)});
+        add_object(scene, Mesh::quad({2.0f, 2.0f}), material, glm::vec3(0.0f));
+        render();
+        EXPECT_TRUE(renderer.has_pending_work()) << "more than one slice";
+        for (int frame = 0; c.wait_for_upload && frame < 10 && renderer.has_pending_work();
+             ++frame) {
+            render();
+        }
+        EXPECT_EQ(renderer.has_pending_work(), !c.wait_for_upload);
+        material->albedo.w = 1.0f;
+        const Image shown = render();
+        EXPECT_FALSE(renderer.has_pending_work());
+        EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y - 40}, {1.0f, 0.0f, 0.0f}, 0.06f));
+        EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y + 40}, {0.0f, 0.0f, 1.0f}, 0.06f));
     }
 }
 

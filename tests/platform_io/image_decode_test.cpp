@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/io/files.hpp"
+#include "platform/io/image_scale.hpp"
 #include "platform/io/png_save.hpp"
 #include "tests/platform_io/image_test_pictures.hpp"
 #include "tests/platform_io/io_temp_folder.hpp"
@@ -138,6 +139,38 @@ TEST(ImageDecodeTest, WorkingBytesAreTheWholePictureOnlyWhereItDecodesWhole) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(decode_working_bytes(c.bytes, c.max_side), c.working);
     }
+}
+
+// Sides as OpenGL sizes mipmap levels; each pixel the rounded mean of the 2 x 2 it covers, the
+// last column or row of an odd side counted twice.
+TEST(MipChainTest, HalvesDownToOnePixelAveragingEachSquare) {
+    const struct {
+        int width;
+        int height;
+        std::vector<std::pair<int, int>> sides;
+    } cases[] = {
+        {1, 1, {}},
+        {2, 2, {{1, 1}}},
+        {5, 3, {{2, 1}, {1, 1}}},
+        {1, 4, {{1, 2}, {1, 1}}},
+        {64, 16, {{32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<Image> levels = mip_chain(Image(c.width, c.height));
+        ASSERT_EQ(levels.size(), c.sides.size());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            EXPECT_EQ(levels[i].width, c.sides[i].first);
+            EXPECT_EQ(levels[i].height, c.sides[i].second);
+        }
+    }
+    Image image(3, 2);
+    const std::uint8_t reds[] = {10, 20, 90, 30, 41, 200};  // row by row
+    for (int i = 0; i < 6; ++i) image.rgba[static_cast<std::size_t>(i) * 4] = reds[i];
+    const std::vector<Image> levels = mip_chain(image);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].rgba[0], (10 + 20 + 30 + 41 + 2) / 4);
+    EXPECT_TRUE(mip_chain(Image{}).empty());
 }
 
 TEST(PngSaveTest, RoundTripKeepsEveryByte) {

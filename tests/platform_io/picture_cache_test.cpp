@@ -58,7 +58,8 @@ TEST(PictureCache, DecodesAFileOncePerSideWhileItIsUnchanged) {
     EXPECT_EQ(cache.load(temp / "sky.bmp", 0), full);
     EXPECT_EQ(cache.stats().decodes, 2u);
     EXPECT_EQ(cache.stats().held_pictures, 2u);
-    EXPECT_EQ(cache.stats().held_bytes, (64u * 32 + 16 * 8) * 4);
+    // Each with its mipmaps: 64 x 32 down to 1 x 1, 16 x 8 down to 1 x 1.
+    EXPECT_EQ(cache.stats().held_bytes, (2731u + 171) * 4);
 }
 
 // A smaller copy of a picture decoded larger is scaled from it, to the very pixels a decode at
@@ -139,7 +140,7 @@ TEST(PictureCache, MissingAndBrokenFilesGiveNothingAndAreNotKept) {
 
 TEST(PictureCache, KeepsItsBudgetAndStillFindsPicturesInUse) {
     const TempFolder temp;
-    const std::size_t picture_bytes = 32 * 32 * 4;
+    const std::size_t picture_bytes = (32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2 + 1) * 4;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) write_bmp(temp / name, filled(32, 32, 1));
     PictureCache cache(2 * picture_bytes);
     TexturePtr shown = cache.load(temp / "a.bmp", 0);
@@ -189,6 +190,9 @@ TEST(PictureCacheRequests, ShareOneDecodeAndAreFilledByPoll) {
     ASSERT_TRUE(first->texture());
     EXPECT_EQ(first->texture()->width(), 16);
     EXPECT_EQ(red_of(first->texture()), 200);
+    // Its mipmaps were made on the worker too: 8 x 4, 4 x 2, 2 x 1, 1 x 1.
+    ASSERT_EQ(first->texture()->smaller_levels().size(), 4u);
+    EXPECT_EQ(first->texture()->smaller_levels().back().rgba[0], 200);
     EXPECT_EQ(second->texture(), first->texture());
     EXPECT_EQ(cache.stats().decodes, 1u);
 

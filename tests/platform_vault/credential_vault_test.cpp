@@ -267,17 +267,40 @@ INSTANTIATE_TEST_SUITE_P(
         return param_info.param.name;
     });
 
-TEST(SealedFileVault, WithoutAMachineIdThereIsNowhereToKeepIt) {
+TEST(SealedFileVault, WithoutAMachineIdARandomKeyOfTheUserKeepsIt) {
     VaultFixture f;
     const test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "");
     VaultOptions options = f.options();
     options.machine_id_file = f.temp.path() / "missing-machine-id";
-    CredentialVault vault(options);
-    EXPECT_EQ(vault.backend(), VaultBackend::none);
-    EXPECT_STREQ(vault_backend_name(vault.backend()), "none");
-    EXPECT_FALSE(vault.store(kCanary));
+    options.key_file = f.home / "account_token.key";
+    without_canary_on_output([&] {
+        CredentialVault vault(options);
+        EXPECT_EQ(vault.backend(), VaultBackend::sealed_file);
+        ASSERT_TRUE(vault.store(kCanary));
+        EXPECT_EQ(CredentialVault(options).load(), std::optional<std::string>(kCanary));
+    });
+    struct stat info {};
+    ASSERT_EQ(::stat(options.key_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 32);
+    f.expect_no_canary_in_files();
+
+    // The machine gets an id later: the file still opens.
+    VaultOptions with_id = options;
+    with_id.machine_id_file = f.machine_id;
+    EXPECT_EQ(CredentialVault(with_id).load(), std::optional<std::string>(kCanary));
+    // Another key (the key file lost, a new one made) does not open it.
+    fs::remove(options.key_file);
+    EXPECT_EQ(CredentialVault(options).load(), std::nullopt);
+
+    // With neither an id nor a key file there is nowhere to keep it.
+    options.key_file.clear();
+    fs::remove(options.fallback_file);
+    CredentialVault nowhere(options);
+    EXPECT_EQ(nowhere.backend(), VaultBackend::none);
+    EXPECT_STREQ(vault_backend_name(nowhere.backend()), "none");
+    EXPECT_FALSE(nowhere.store(kCanary));
     EXPECT_FALSE(fs::exists(options.fallback_file));
-    EXPECT_EQ(vault.load(), std::nullopt);
 }
 
 }  // namespace

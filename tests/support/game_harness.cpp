@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/app/sdl_backend.hpp"
+#include "platform/gfx/gl.hpp"
 
 namespace marbleton::testing {
 namespace {
@@ -43,7 +44,8 @@ TempFolder::~TempFolder() {
 GameHarness::GameHarness(HarnessOptions options)
     : user_dir_(options.user_dir.empty() ? user_.path() : options.user_dir),
       resource_dir_(options.resource_dir.empty() ? resources_.path() : options.resource_dir),
-      size_(options.size) {
+      size_(options.size),
+      render_(options.render) {
     std::unique_ptr<mb::Backend> backend;
     if (options.render) {
         backend = std::make_unique<mb::SdlBackend>(mb::GlWindowOptions{options.size});
@@ -55,9 +57,16 @@ GameHarness::GameHarness(HarnessOptions options)
     platform_ = std::make_unique<mb::Platform>(std::move(backend), std::move(clock),
                                                mb::FileRoots{resource_dir_, user_dir_},
                                                mb::Platform::default_font_path());
+    auto audio = std::make_unique<RecordingAudio>();
+    audio_ = audio.get();
+    platform_->set_audio(std::move(audio));
+    auto haptics = std::make_unique<RecordingHaptics>();
+    haptics_ = haptics.get();
+    platform_->set_haptics(std::move(haptics));
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();
+    game_->ql_vault_machine_id_file = options.machine_id_file;
     if (options.start) start();
 }
 
@@ -74,7 +83,14 @@ void GameHarness::start() {
 
 std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
     clock_->advance_msec(static_cast<std::uint64_t>(dt * 1000.0f + 0.5f));
-    return platform_->step_frame(dt, capture);
+    if (!frame_times) return platform_->step_frame(dt, capture);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<mb::Image> frame = platform_->step_frame(dt, capture);
+    if (render_) glFinish();
+    frame_times->push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    return frame;
 }
 
 void GameHarness::advance_ms(std::uint64_t ms) {

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/platform.hpp"
 #include "platform/base/touch_gestures.hpp"
 #include "scripts/main.hpp"
+#include "tests/support/feedback_recorder.hpp"
 
 namespace marbleton::testing {
 
@@ -36,6 +38,8 @@ struct HarnessOptions {
         resource_dir;  // the app's resource folder; an empty temp folder when empty
     // The Quillory service the game talks to; empty keeps it offline (no request can start).
     std::string ql_api_base;
+    // Where the vault looks for the machine id; empty: the system's.
+    std::filesystem::path machine_id_file;
 };
 
 class GameHarness {
@@ -46,10 +50,16 @@ class GameHarness {
     Main& game() { return *game_; }
     mb::Platform& platform() { return *platform_; }
     mb::ManualClock& clock() { return *clock_; }
+    // What the game asked of the sound output and the vibration motor.
+    RecordingAudio& audio() { return *audio_; }
+    RecordingHaptics& haptics() { return *haptics_; }
     const std::filesystem::path& user_dir() const { return user_dir_; }
     const std::filesystem::path& resource_dir() const { return resource_dir_; }
 
     void start();
+    // When set, every frame's wall time in ms (with the GPU's work finished when rendering)
+    // is appended here, for benchmarks.
+    std::vector<double>* frame_times = nullptr;
     // One frame of dt seconds; the clock moves by the same time.
     std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
     void advance_ms(std::uint64_t ms);
@@ -111,7 +121,10 @@ class GameHarness {
     std::filesystem::path user_dir_;
     std::filesystem::path resource_dir_;
     glm::ivec2 size_;
+    bool render_ = false;
     mb::ManualClock* clock_ = nullptr;
+    RecordingAudio* audio_ = nullptr;
+    RecordingHaptics* haptics_ = nullptr;
     std::unique_ptr<mb::Platform> platform_;
     std::unique_ptr<Main> game_;
     mb::TouchGestures gestures_;

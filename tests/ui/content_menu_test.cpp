@@ -61,15 +61,21 @@ TEST(SettingsMenu, MarksTheCurrentChoicesAndRebuildsAfterAChange) {
             out.push_back(b->text + (b->disabled ? "-" : "+"));
         return out;
     };
-    EXPECT_EQ(texts(), (std::vector<std::string>{"Choose+", "Selected-", "Choose+", "Choose+",
-                                                 "Active-", "Use+", "Use+"}));
+    // The sound rows follow (their own test is in sound_settings_test.cpp).
+    const std::vector<std::string> sound_rows{"\u2212+", "++", "Mute+", "Turn Off+"};
+    const auto with_sound_rows = [&](std::vector<std::string> rows) {
+        rows.insert(rows.end(), sound_rows.begin(), sound_rows.end());
+        return rows;
+    };
+    EXPECT_EQ(texts(), with_sound_rows({"Choose+", "Selected-", "Choose+", "Choose+", "Active-",
+                                        "Use+", "Use+"}));
 
     // "Choose" on the hard row: saved, the screen rebuilt, and a toast over the menu.
     h.press(buttons_in(*g.content_menu_vbox)[2]);
     h.step_frame();
     EXPECT_EQ(g.difficulty, "hard");
-    EXPECT_EQ(texts(), (std::vector<std::string>{"Choose+", "Choose+", "Selected-", "Choose+",
-                                                 "Active-", "Use+", "Use+"}));
+    EXPECT_EQ(texts(), with_sound_rows({"Choose+", "Choose+", "Selected-", "Choose+", "Active-",
+                                        "Use+", "Use+"}));
     EXPECT_EQ(g.message_label->text, "Difficulty: Hard");
     EXPECT_TRUE(g.content_menu_panel->visible);
     // The toast is drawn after the menu, so the player sees it.

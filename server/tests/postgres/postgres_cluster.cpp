@@ -47,33 +47,39 @@ void run_tool(std::vector<std::string> prefix, std::vector<std::string> command,
 
 }  // namespace
 
-PostgresCluster::PostgresCluster() {
-    const std::vector<std::string> prefix = as_database_user(dir_.path());
-    const std::string data = (dir_ / "data").string();
-    const int port = free_port();
-    run_tool(prefix,
-             {std::string(kBin) + "initdb", "-D", data, "-U", "postgres", "--auth=trust", "-E",
-              "UTF8", "--no-sync", "--no-instructions"},
+PostgresCluster::PostgresCluster() : prefix_(as_database_user(dir_.path())), port_(free_port()) {
+    run_tool(prefix_,
+             {std::string(kBin) + "initdb", "-D", (dir_ / "data").string(), "-U", "postgres",
+              "--auth=trust", "-E", "UTF8", "--no-sync", "--no-instructions"},
              dir_ / "initdb.txt");
-    run_tool(prefix,
-             {std::string(kBin) + "pg_ctl", "-D", data, "-l", (dir_ / "server.log").string(), "-w",
-              "-t", "60", "-o",
-              "-p " + std::to_string(port) + " -k " + dir_.path().string() +
-                  " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200",
-              "start"},
-             dir_ / "pg_ctl.txt");
-    url_ = "postgresql://postgres@127.0.0.1:" + std::to_string(port);
+    start();
+    url_ = "postgresql://postgres@127.0.0.1:" + std::to_string(port_);
 }
 
 PostgresCluster::~PostgresCluster() {
-    std::vector<std::string> command =
-        geteuid() == 0 ? std::vector<std::string>{"runuser", "-u", "postgres", "--"}
-                       : std::vector<std::string>{};
-    for (const char* part : {"pg_ctl", "-D", "", "-m", "immediate", "-w", "stop"})
-        command.emplace_back(part);
-    command[command.size() - 7] = std::string(kBin) + "pg_ctl";
-    command[command.size() - 5] = (dir_ / "data").string();
-    run_program(command, dir_ / "stop.txt", 60);
+    try {
+        stop();
+    } catch (const std::exception&) {  // already stopped
+    }
+}
+
+void PostgresCluster::pg_ctl(const std::vector<std::string>& action, const char* output) {
+    std::vector<std::string> command = {
+        std::string(kBin) + "pg_ctl", "-D", (dir_ / "data").string(), "-w", "-t", "60"};
+    command.insert(command.end(), action.begin(), action.end());
+    run_tool(prefix_, command, dir_ / output);
+}
+
+void PostgresCluster::start() {
+    pg_ctl({"-l", (dir_ / "server.log").string(), "-o",
+            "-p " + std::to_string(port_) + " -k " + dir_.path().string() +
+                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200",
+            "start"},
+           "pg_ctl.txt");
+}
+
+void PostgresCluster::stop() {
+    pg_ctl({"-m", "immediate", "stop"}, "stop.txt");
 }
 
 }  // namespace quillory::test

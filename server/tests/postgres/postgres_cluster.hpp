@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/tests/support/temp_dir.hpp"
 
@@ -16,9 +17,16 @@ class PostgresCluster {
     PostgresCluster& operator=(const PostgresCluster&) = delete;
     // postgresql://postgres@127.0.0.1:PORT (append "/DATABASE").
     const std::string& url() const { return url_; }
+    // The server stopped (its clients cut off at once) and started again on the same port.
+    void stop();
+    void start();
 
   private:
+    void pg_ctl(const std::vector<std::string>& action, const char* output);
+
     TempDir dir_;
+    std::vector<std::string> prefix_;  // runs the tools as the postgres user under root
+    int port_ = 0;
     std::string url_;
 };
 

@@ -12,7 +12,7 @@ using nlohmann::json;
 std::vector<std::string> shared_flags(const char* rate) {
     std::vector<std::string> flags = cheap_hash_flags();
     flags.insert(flags.end(), {"--seed-demo-packs", "--auth-rate-per-minute", rate,
-                               "--rate-window-seconds", "3600"});
+                               "--rate-window-seconds", "3600", "--save-rate-per-minute", "1000"});
     return flags;
 }
 

@@ -13,13 +13,19 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, EveryCommandExplainsItself) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"serve"},           {"migrate"},
-        {"pack", "add"},     {"pack", "grant"},
-        {"pack", "list"},    {"save", "history"},
-        {"save", "restore"}, {"user", "list"},
-        {"user", "show"},    {"user", "revoke-sessions"},
-        {"user", "delete"}};
+    const std::vector<std::vector<std::string>> commands = {{"serve"},
+                                                            {"migrate"},
+                                                            {"pack", "add"},
+                                                            {"pack", "grant"},
+                                                            {"pack", "list"},
+                                                            {"save", "history"},
+                                                            {"save", "restore"},
+                                                            {"user", "list"},
+                                                            {"user", "show"},
+                                                            {"user", "revoke-sessions"},
+                                                            {"user", "delete"},
+                                                            {"user", "set-password"},
+                                                            {"user", "collisions"}};
     for (std::vector<std::string> command : commands) {
         command.push_back("--help");
         const Finished help = run(command);
@@ -71,7 +77,7 @@ TEST_F(CliTest, RefusesBadCommandsAndFlags) {
 TEST_F(CliTest, MigrateIsRepeatableAndSeedsOnlyAnEmptyDatabase) {
     const Finished first = run({"migrate", "--database", db(), "--seed-demo-packs"});
     EXPECT_EQ(first.exit_code, 0) << first.output;
-    EXPECT_NE(first.output.find("schema version 1 (1 steps applied)"), std::string::npos);
+    EXPECT_NE(first.output.find("schema version 3 (3 steps applied)"), std::string::npos);
     EXPECT_NE(first.output.find("seeded 4 demo packs"), std::string::npos) << first.output;
     const Finished second = run({"migrate", "--database", db(), "--seed-demo-packs"});
     EXPECT_NE(second.output.find("(0 steps applied)"), std::string::npos) << second.output;

@@ -42,5 +42,30 @@ TEST(LocalServiceTest, ServesHttpsTrustedThroughItsOwnAuthority) {
     }
 }
 
+// Once the web version is built, the same service serves it at / on the API's origin.
+TEST(LocalServiceTest, ServesTheWebBuildWhenThereIsOne) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "dist");
+    write_file(dir / "dist" / "index.html", "<p>the game</p>");
+    setenv("QUILLORY_SERVER", server_binary().c_str(), 1);
+    setenv("QUILLORY_WEB_ROOT", (dir / "dist").c_str(), 1);
+    const std::string script = QUILLORY_SOURCE_DIR "/server/scripts/local_service.sh";
+    Child child({"bash", script, (dir / "data").string(), "0"}, dir / "script.log");
+    const int port = wait_for_port(dir / "script.log", child, "https");
+    ASSERT_GT(port, 0) << read_file(dir / "script.log");
+    EXPECT_NE(read_file(dir / "script.log").find("web root: " + (dir / "dist").string()),
+              std::string::npos);
+
+    httplib::SSLClient client("127.0.0.1", port);
+    client.set_ca_cert_path(ca_path_in(read_file(dir / "script.log")).c_str());
+    client.enable_server_certificate_verification(true);
+    const httplib::Result page = client.Get("/");
+    ASSERT_TRUE(page) << httplib::to_string(page.error());
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<p>the game</p>");
+    EXPECT_EQ(client.Get("/quillory/api/v1/health")->status, 200);
+    EXPECT_EQ(child.stop(), 0);
+}
+
 }  // namespace
 }  // namespace quillory::test

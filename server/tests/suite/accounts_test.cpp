@@ -17,16 +17,6 @@ void wait_clear_of_window_end(int window) {
     if (seconds % window > window - 30) std::this_thread::sleep_for(std::chrono::seconds(31));
 }
 
-json registration(const std::string& email, const std::string& username) {
-    return {{"email", email},        {"username", username},        {"display_name", "Ada"},
-            {"birthdate", ""},       {"password", "correct horse"}, {"device_id", "marbleton-1-2"},
-            {"device_name", "Linux"}};
-}
-
-json login_body(const std::string& email, const std::string& password) {
-    return {{"email", email}, {"password", password}, {"device_id", "d"}, {"device_name", "Linux"}};
-}
-
 TEST_P(ServiceTest, RegisterLoginLogoutRoundTrip) {
     const Reply registered =
         client().post("/auth/register", registration("Ada@Example.com", "ada"));
@@ -100,8 +90,10 @@ TEST_P(ServiceTest, RegistrationAcceptsEdgesOfTheRules) {
         json value;
     };
     const Case cases[] = {
-        {"password", " 123456 "},  // the ends count, as the game counts them
-        {"password", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"password", " pale koala "},  // the ends count, as the game counts them
+        {"password",
+         "\xC3\xA9\xC3\xA0\xC3\xBC\xC3\xB6\xC3\xA7\xC3\xB1\xC3\x9F\xC3\xB8"},  // eight letters, all
+                                                                               // different
         {"birthdate", "2000-02-29"},
         {"birthdate", ""},
     };
@@ -113,9 +105,11 @@ TEST_P(ServiceTest, RegistrationAcceptsEdgesOfTheRules) {
         const Reply reply = client().post("/auth/register", body);
         EXPECT_EQ(reply.status, 200) << c.member << " = " << c.value.dump() << ": " << reply.body;
     }
-    const Reply login = client().post("/auth/login", login_body("edge1@example.com", " 123456 "));
+    const Reply login =
+        client().post("/auth/login", login_body("edge1@example.com", " pale koala "));
     EXPECT_EQ(login.status, 200) << "the password is kept with its spaces";
-    EXPECT_EQ(client().post("/auth/login", login_body("edge1@example.com", "123456")).status, 403);
+    EXPECT_EQ(client().post("/auth/login", login_body("edge1@example.com", "pale koala")).status,
+              403);
 }
 
 TEST_P(ServiceTest, EmailAndUsernameAreUniqueWithoutRegardToCase) {
@@ -252,6 +246,25 @@ TEST_P(ServiceTest, IdleSessionsExpire) {
     EXPECT_EQ(client().get("/me/library", token).status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_EQ(client().get("/me/library", token).status, 401);
+}
+
+TEST_P(ServiceTest, SessionsEndAfterTheirLifetimeHoweverOftenUsed) {
+    start({"--session-max-seconds", "2"});
+    const std::string token = client().register_account("busy@example.com");
+    const auto signed_in = std::chrono::steady_clock::now();
+    int used = 0;
+    while (client().get("/me/library", token).status == 200) {
+        ++used;
+        ASSERT_LT(std::chrono::steady_clock::now() - signed_in, std::chrono::seconds(10))
+            << "a session used every moment lived on";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - signed_in, std::chrono::seconds(1));
+    EXPECT_GT(used, 5);
+    EXPECT_EQ(client().get("/me/library", token).status, 401);
+    const Reply again =
+        client().post("/auth/login", login_body("busy@example.com", "correct horse"));
+    EXPECT_EQ(client().get("/me/library", again.json["token"]).status, 200);
 }
 
 TEST_P(ServiceTest, SignInsAndRegistrationsAreRateLimited) {

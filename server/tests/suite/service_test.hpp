@@ -22,7 +22,12 @@ class ServiceTest : public ::testing::TestWithParam<RouteForm> {
         if (!service_) start();
         return *client_;
     }
-    Finished cli(std::vector<std::string> args);
+    // The same service seen from another loopback address.
+    Client client_from(const std::string& source) {
+        client();
+        return Client(service_->port(), GetParam(), source);
+    }
+    Finished cli(std::vector<std::string> args, const std::filesystem::path& input = {});
     const std::string& database() const { return database_; }
     std::string log() const { return read_file(dir_ / "service.log"); }
 
@@ -33,6 +38,11 @@ class ServiceTest : public ::testing::TestWithParam<RouteForm> {
     std::unique_ptr<Service> service_;
     std::unique_ptr<Client> client_;
 };
+
+// Bodies of the two sign-in routes, with the rest of the members filled in.
+nlohmann::json registration(const std::string& email, const std::string& username,
+                            const std::string& password = "correct horse");
+nlohmann::json login_body(const std::string& email, const std::string& password);
 
 std::string form_test_name(const ::testing::TestParamInfo<RouteForm>& info);
 

@@ -18,9 +18,11 @@ namespace quillory::test {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& output) {
+pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& output,
+            const std::filesystem::path& input = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -51,9 +53,9 @@ bool wait_for(pid_t pid, int seconds, int& exit_code) {
 }  // namespace
 
 Finished run_program(const std::vector<std::string>& argv, const std::filesystem::path& output,
-                     int timeout_seconds) {
+                     int timeout_seconds, const std::filesystem::path& input) {
     std::filesystem::remove(output);
-    const pid_t pid = spawn(argv, output);
+    const pid_t pid = spawn(argv, output, input);
     Finished finished;
     if (!wait_for(pid, timeout_seconds, finished.exit_code)) {
         kill(pid, SIGKILL);

@@ -12,9 +12,10 @@ struct Finished {
     std::string output;  // standard output and error together
 };
 
-// Runs a program to its end (at most `timeout_seconds`), output captured.
+// Runs a program to its end (at most `timeout_seconds`), output captured, standard input
+// read from `input` when one is named.
 Finished run_program(const std::vector<std::string>& argv, const std::filesystem::path& output,
-                     int timeout_seconds = 60);
+                     int timeout_seconds = 60, const std::filesystem::path& input = {});
 
 // A child process with its output going to a file, ended with SIGTERM when destroyed.
 class Child {

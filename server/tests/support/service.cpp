@@ -31,6 +31,20 @@ std::string percent_encode(const std::string& text) {
     return out;
 }
 
+Reply reply_of(const httplib::Result& result, const std::string& method, const std::string& path) {
+    Reply reply;
+    if (!result) {
+        ADD_FAILURE() << method << " " << path << ": no answer ("
+                      << httplib::to_string(result.error()) << ")";
+        return reply;
+    }
+    reply.status = result->status;
+    reply.body = result->body;
+    reply.headers.insert(result->headers.begin(), result->headers.end());
+    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+    return reply;
+}
+
 }  // namespace
 
 std::string form_name(RouteForm form) {
@@ -118,6 +132,8 @@ Reply Client::send_path(const std::string& method, const std::string& path, cons
                         const std::string& token) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(60);
+    // An address rather than an interface name is bound as it is.
+    if (!source_.empty()) client.set_interface(source_);
     httplib::Headers headers = {{"Accept", "application/json"},
                                 {"User-Agent", "QuilloryOstrel/marbleton"}};
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
@@ -129,18 +145,19 @@ Reply Client::send_path(const std::string& method, const std::string& path, cons
         request.body = body;
         request.set_header("Content-Type", "application/json");
     }
-    const httplib::Result result = client.send(request);
-    Reply reply;
-    if (!result) {
-        ADD_FAILURE() << method << " " << path << ": no answer ("
-                      << httplib::to_string(result.error()) << ")";
-        return reply;
-    }
-    reply.status = result->status;
-    reply.body = result->body;
-    reply.headers.insert(result->headers.begin(), result->headers.end());
-    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
-    return reply;
+    return reply_of(client.send(request), method, path);
+}
+
+Reply fetch(int port, const std::string& method, const std::string& path,
+            const std::multimap<std::string, std::string>& headers) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60);
+    client.set_decompress(false);
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    request.headers = httplib::Headers(headers.begin(), headers.end());
+    return reply_of(client.send(request), method, path);
 }
 
 Reply Client::get(const std::string& route, const std::string& token) const {
@@ -171,9 +188,10 @@ std::string Client::register_account(const std::string& email, const std::string
     return reply.json.is_object() ? reply.json.value("token", "") : "";
 }
 
-Finished run_cli(const TempDir& dir, std::vector<std::string> args) {
+Finished run_cli(const TempDir& dir, std::vector<std::string> args,
+                 const std::filesystem::path& input) {
     args.insert(args.begin(), server_binary());
-    return run_program(args, dir / "cli-output.txt");
+    return run_program(args, dir / "cli-output.txt", 60, input);
 }
 
 }  // namespace quillory::test

@@ -54,10 +54,12 @@ class Service {
     int port_ = 0;
 };
 
-// Plain-HTTP client of one service, in one URL form.
+// Plain-HTTP client of one service, in one URL form, connecting from `source` (any loopback
+// address, 127.0.0.1 unless told) so that a test can be several clients to the service.
 class Client {
   public:
-    Client(int port, RouteForm form) : port_(port), form_(form) {}
+    Client(int port, RouteForm form, std::string source = {})
+        : port_(port), form_(form), source_(std::move(source)) {}
     Reply get(const std::string& route, const std::string& token = {}) const;
     Reply post(const std::string& route, const nlohmann::json& body,
                const std::string& token = {}) const;
@@ -76,13 +78,20 @@ class Client {
   private:
     int port_;
     RouteForm form_;
+    std::string source_;
 };
+
+// A request with these headers and no others of the test's; the body as sent, never
+// decompressed.
+Reply fetch(int port, const std::string& method, const std::string& path,
+            const std::multimap<std::string, std::string>& headers = {});
 
 std::string server_binary();
 // The port of the service's "listening on SCHEME://HOST:PORT" line, once it shows in the
 // log; 0 when the child ends or 30 seconds pass first.
 int wait_for_port(const std::filesystem::path& log, Child& child, const std::string& scheme,
                   const std::string& host = "127.0.0.1");
-Finished run_cli(const TempDir& dir, std::vector<std::string> args);
+Finished run_cli(const TempDir& dir, std::vector<std::string> args,
+                 const std::filesystem::path& input = {});
 
 }  // namespace quillory::test

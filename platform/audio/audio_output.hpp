@@ -1,0 +1,28 @@
+#pragma once
+// Where a game's sounds go: a device behind a mixer of its own (sdl_audio.hpp), nothing at all
+// (SilentAudio), or a recorder in tests. Every call comes from the main thread and returns at
+// once: opening a device and mixing happen elsewhere.
+
+#include "platform/audio/audio_clip.hpp"
+
+namespace mb {
+
+class AudioOutput {
+  public:
+    virtual ~AudioOutput() = default;
+    // Gives the game's sounds and starts opening the device; sounds asked for before it is
+    // open are dropped, as are all of them when there is no device.
+    virtual void load(SoundMaker make) = 0;
+    virtual void play(const SoundRequest& request) = 0;
+    // While silenced (the window hidden or minimised) nothing sounds, and sounds under way stop.
+    virtual void set_silenced(bool silenced) = 0;
+};
+
+class SilentAudio final : public AudioOutput {
+  public:
+    void load(SoundMaker) override {}
+    void play(const SoundRequest&) override {}
+    void set_silenced(bool) override {}
+};
+
+}  // namespace mb

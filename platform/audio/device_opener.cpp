@@ -1,0 +1,27 @@
+#include "platform/audio/device_opener.hpp"
+
+#include <SDL2/SDL_thread.h>
+
+#include <utility>
+
+namespace mb {
+
+void DeviceOpener::start(std::function<void()> open) {
+    if (open_ || !open) return;
+    open_ = std::move(open);
+    thread_ = SDL_CreateThread(&DeviceOpener::run, "mb-device-open", this);
+    if (!thread_) open_();  // no thread to be had: open here rather than never
+}
+
+int DeviceOpener::run(void* self) {
+    static_cast<DeviceOpener*>(self)->open_();
+    return 0;
+}
+
+void DeviceOpener::wait() {
+    if (!thread_) return;
+    SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+}
+
+}  // namespace mb

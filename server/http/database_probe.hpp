@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "server/store/store.hpp"
+
+namespace quillory {
+
+// Whether the database answered its last probe, for /health. One probe runs at a time and at
+// most once a second, whatever the rate of health checks, so a load balancer's checks cost
+// the database nothing and a probe that hangs holds only the thread that runs it.
+class DatabaseProbe {
+  public:
+    explicit DatabaseProbe(Store& store) : store_(store) {}
+    bool reachable();
+
+  private:
+    Store& store_;
+    std::atomic<bool> reachable_{true};
+    std::atomic<bool> probing_{false};
+    std::atomic<std::int64_t> next_probe_ms_{0};
+};
+
+}  // namespace quillory

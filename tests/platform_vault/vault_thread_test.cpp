@@ -1,0 +1,79 @@
+// The vault on its own thread, over a sealed file where no Secret Service answers: answers come
+// only through poll, in the order of the requests, the last request decides what is kept, and
+// requests made just before the object goes are still carried out.
+
+#include "platform/vault/vault_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform_vault/vault_test_support.hpp"
+
+namespace mb {
+namespace {
+
+VaultOptions sealed_options(const test::TempFolder& temp) {
+    VaultOptions o;
+    o.application = "mb-test-game";
+    o.host = "127.0.0.1";
+    o.fallback_file = temp.path() / "token.sealed";
+    o.key_file = temp.path() / "token.key";
+    o.machine_id_file = temp.path() / "no-machine-id";
+    return o;
+}
+
+// Polls as the frame loop does until nothing is left unanswered (bounded).
+void answer_all(VaultThread& vault) {
+    for (int i = 0; i < 5000 && vault.busy(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vault.poll();
+    }
+    ASSERT_FALSE(vault.busy());
+}
+
+TEST(VaultThread, AnswersInOrderThroughPollOnly) {
+    const test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "");
+    test::TempFolder temp;
+    VaultThread vault(sealed_options(temp));
+    std::vector<std::string> answers;
+    const auto loaded = [&](std::optional<std::string> secret) {
+        answers.push_back("load:" + secret.value_or("none"));
+    };
+    const auto done = [&](const char* what) {
+        return
+            [&answers, what](bool ok) { answers.push_back(std::string(what) + (ok ? "" : "!")); };
+    };
+    vault.store("first", done("store"));
+    vault.load(loaded);
+    vault.store("second", done("store"));
+    vault.erase(done("erase"));
+    vault.load(loaded);
+    vault.store("third");
+    vault.load(loaded);
+    EXPECT_TRUE(vault.busy());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(answers.empty()) << "an answer ran outside poll";
+    answer_all(vault);
+    EXPECT_EQ(answers, (std::vector<std::string>{"store", "load:first", "store", "erase",
+                                                 "load:none", "load:third"}));
+    EXPECT_EQ(vault.backend(), VaultBackend::sealed_file);
+}
+
+TEST(VaultThread, RequestsMadeBeforeItGoesAreCarriedOut) {
+    const test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "");
+    test::TempFolder temp;
+    {
+        VaultThread vault(sealed_options(temp));
+        vault.store("kept at quit", [](bool) { FAIL() << "an answer after the end"; });
+    }
+    EXPECT_EQ(CredentialVault(sealed_options(temp)).load(),
+              std::optional<std::string>("kept at quit"));
+}
+
+}  // namespace
+}  // namespace mb
