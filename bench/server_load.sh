@@ -26,9 +26,7 @@ connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
 idle=${IDLE:-10000}
 # The new engine's caps let one address hold the idle connections, and keep them past 20 s.
-# Its uploads are rate-limited per account (the old one had no such limit): lifted.
-new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120
-    --save-rate-per-minute 1000000000)
+new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120)
 pg_bin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
 # Sign-ins are compared with the raw hash rate on the same cores: the service and the raw
@@ -127,7 +125,7 @@ bench_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
     "$server" migrate --database "$db" --seed-demo-packs >/dev/null
     "$server" pack add --database "$db" --slug big-pack --title Big --free --zip "$work/big.zip" >/dev/null
     "$server" serve --listen 127.0.0.1:0 --plain-http --database "$db" \
-        --auth-rate-per-minute 1000000000 --access-log "$work/access-${engine// /-}.log" "$@" >"$log" 2>&1 &
+        --auth-rate-per-minute 1000000000 --save-rate-per-minute 1000000000 --access-log "$work/access-${engine// /-}.log" "$@" >"$log" 2>&1 &
     pids+=($!)
     local port
     port=$(wait_listening "$log")

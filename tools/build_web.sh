@@ -9,6 +9,7 @@
 # (see README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# -O3 by default: the frame figure favours it four to one over -Oz (docs/PERFORMANCE.md).
 OPT="${1:-${MARBLETON_WEB_OPT:--O3}}"
 
 # emscripten with the tools it runs, dpkg-dev to unpack Debian's sources, fonttools for the
@@ -59,7 +60,8 @@ emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$EM_NODE_JS;--no-experimental-fetch" \
   -DMARBLETON_BUILD_TESTS=OFF -DMARBLETON_BUILD_BENCH=OFF -DMARBLETON_BUILD_SERVER=OFF \
   -DMARBLETON_WEB_DEPS="$PWD/build/web-deps/prefix" \
-  "-DMARBLETON_WEB_FONTS=$(IFS=';'; echo "${fonts[*]}")" >"$out/configure.log" ||
+  "-DMARBLETON_WEB_FONTS=$(IFS=';'; echo "${fonts[*]}")" ${MARBLETON_WEB_CMAKE_ARGS:-} \
+  >"$out/configure.log" ||
   { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j "$(nproc)"
 

@@ -66,6 +66,9 @@ case "$mode" in
     ;;
   test)
     status=0
+    # The web build and its browser test's modules, for the debug build's "web" test.
+    bash tools/build_web.sh || status=1
+    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund) || status=1
     for preset in debug asan; do
       build "$preset"
       echo "== tests: $preset build =="

@@ -66,6 +66,7 @@ class HeadlessBackend final : public Backend {
     double seconds_now() const override { return 0.0; }
     void set_text_input(bool on) override { text_input_ = on; }
     void set_text_input_rect(const Rect& pixels) override { text_input_rect_ = pixels; }
+    void set_text_input_masked(bool masked) override { text_input_masked_ = masked; }
     // A clipboard of its own, since there is no window system to hold one.
     void set_clipboard_text(const std::string& text) override { clipboard_ = text; }
     bool fullscreen() const override { return fullscreen_; }
@@ -83,12 +84,14 @@ class HeadlessBackend final : public Backend {
     // What the platform last asked for: whether a real device would show its keyboard.
     bool text_input_on() const { return text_input_; }
     const std::optional<Rect>& text_input_rect() const { return text_input_rect_; }
+    bool text_input_masked() const { return text_input_masked_; }
     const std::string& clipboard_text() const { return clipboard_; }
 
   private:
     glm::ivec2 size_;
     float density_ = 1.0f;
     bool text_input_ = false;
+    bool text_input_masked_ = false;
     std::optional<Rect> text_input_rect_;
     std::string clipboard_;
     bool fullscreen_ = false;

@@ -3,7 +3,7 @@
 
 #include "platform/app/frame_signature.hpp"
 
-#include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include <glm/mat4x4.hpp>
@@ -19,7 +19,12 @@ class Hasher {
         state_ = (state_ ^ value) * 0x9E3779B97F4A7C15ull;
         state_ ^= state_ >> 29;
     }
-    void add(float value) { add(std::uint64_t{std::bit_cast<std::uint32_t>(value)}); }
+    // memcpy rather than std::bit_cast, which emscripten's libc++ does not have yet.
+    void add(float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        add(std::uint64_t{bits});
+    }
     void add(bool value) { add(std::uint64_t{value ? 1u : 0u}); }
     void add(int value) { add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))); }
     void add(unsigned value) { add(std::uint64_t{value}); }

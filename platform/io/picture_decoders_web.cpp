@@ -9,6 +9,7 @@
 
 #include "platform/io/files.hpp"
 #include "platform/io/image_decode.hpp"
+#include "platform/io/image_scale.hpp"
 #include "platform/io/picture_decoders.hpp"
 
 namespace mb {
@@ -30,11 +31,13 @@ std::vector<PictureDecoders::Result> PictureDecoders::take_finished() {
         Job job = std::move(queue_.front());
         queue_.pop_front();
         if (job.wanted.expired()) {
-            done.push_back({job.id, false, {}});
+            done.push_back({job.id, false, {}, {}});
             continue;
         }
         const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(job.file);
-        done.push_back({job.id, true, bytes ? decode_image(*bytes, job.max_side) : Image{}});
+        Image image = bytes ? decode_image(*bytes, job.max_side) : Image{};
+        std::vector<Image> levels = mip_chain(image);
+        done.push_back({job.id, true, std::move(image), std::move(levels)});
         break;  // one decode a frame
     }
     return done;

@@ -112,20 +112,14 @@ std::optional<ParsedUrl> parse_url(const std::string& url) {
     return ParsedUrl{text.substr(0, colon), text.substr(colon + 1)};
 }
 
-}  // namespace
-
-struct HttpClient::Impl {
-    int id = 0;  // of the fetch in flight; 0 when idle
-    Done done;
-    std::optional<HttpResponse> finished;
-    int start_error = 0;
+// Where the page's answer to one fetch lands until poll() takes it.
+struct FetchOutcome {
+    std::optional<HttpResponse> response;
 };
 
-namespace {
-
-std::map<int, HttpClient::Impl*>& clients_by_fetch() {
-    static std::map<int, HttpClient::Impl*> clients;
-    return clients;
+std::map<int, std::shared_ptr<FetchOutcome>>& fetches_in_flight() {
+    static std::map<int, std::shared_ptr<FetchOutcome>> fetches;
+    return fetches;
 }
 
 int next_fetch_id() {
@@ -138,8 +132,8 @@ int next_fetch_id() {
 // The page hands over a finished fetch: the body is the client's to free.
 extern "C" EMSCRIPTEN_KEEPALIVE void mb_fetch_finished(int id, int code, int status,
                                                        std::uint8_t* body, int size) {
-    auto found = clients_by_fetch().find(id);
-    if (found != clients_by_fetch().end()) {
+    auto found = fetches_in_flight().find(id);
+    if (found != fetches_in_flight().end()) {
         HttpResponse response;
         response.code = code;
         response.result = result_of(code);
@@ -149,11 +143,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mb_fetch_finished(int id, int code, int sta
         } else {
             response.error = error_text(code);
         }
-        found->second->finished = std::move(response);
-        clients_by_fetch().erase(found);
+        found->second->response = std::move(response);
+        fetches_in_flight().erase(found);
     }
     std::free(body);
 }
+
+struct HttpClient::Impl {
+    int id = 0;  // of the fetch in flight; 0 when idle
+    Done done;
+    std::shared_ptr<FetchOutcome> outcome;
+    int start_error = 0;
+};
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
@@ -191,8 +192,8 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     s.start_error = 0;
     s.id = next_fetch_id();
     s.done = std::move(done);
-    s.finished.reset();
-    clients_by_fetch()[s.id] = &s;
+    s.outcome = std::make_shared<FetchOutcome>();
+    fetches_in_flight()[s.id] = s.outcome;
     const bool sends_body = request.method != "GET" && request.method != "HEAD";
     mb_fetch_start(s.id, request.url.c_str(), request.method.c_str(), headers.c_str(),
                    request.body.data(), sends_body ? static_cast<int>(request.body.size()) : 0,
@@ -203,12 +204,12 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
 
 void HttpClient::poll() {
     Impl& s = *impl_;
-    if (!s.id || !s.finished) return;
+    if (!s.id || !s.outcome->response) return;
     // Idle before the callback, so that the callback may start the next request.
     s.id = 0;
     Done done = std::move(s.done);
-    HttpResponse response = std::move(*s.finished);
-    s.finished.reset();
+    HttpResponse response = std::move(*s.outcome->response);
+    s.outcome.reset();
     if (done) done(response);
 }
 
@@ -216,11 +217,11 @@ void HttpClient::cancel() {
     Impl& s = *impl_;
     if (s.id) {
         mb_fetch_cancel(s.id);
-        clients_by_fetch().erase(s.id);
+        fetches_in_flight().erase(s.id);
     }
     s.id = 0;
     s.done = nullptr;
-    s.finished.reset();
+    s.outcome.reset();
 }
 
 bool HttpClient::add_trusted_authorities(const std::string& /*pem_file*/) {

@@ -31,6 +31,7 @@ namespace mb {
 
 class LineEdit : public Control {
   public:
+    bool masks_text() const override { return secret; }
     explicit LineEdit(std::string placeholder_text = {}, std::string control_name = {});
 
     std::string placeholder;
@@ -73,7 +74,6 @@ class LineEdit : public Control {
     void draw_self(DrawContext& ctx) override;
     void pointer_pressed(glm::vec2 position) override;
     bool accepts_focus() const override { return true; }
-    bool masks_text() const override { return secret; }
     bool key_input(const KeyEvent& event) override;
     bool text_input(const std::string& typed) override;
 

@@ -15,7 +15,7 @@ namespace {
 
 EM_JS(char*, mb_vault_get, (const char* key), {
     const secret = Module.marbletonVault.get(UTF8ToString(key));
-    if (secret == = null) return 0;
+    if (secret == null) return 0;
     const size = lengthBytesUTF8(secret) + 1;
     const text = _malloc(size);
     stringToUTF8(secret, text, size);
@@ -35,6 +35,7 @@ std::string entry_key(const VaultOptions& options) {
 }  // namespace
 
 CredentialVault::CredentialVault(VaultOptions options) : options_(std::move(options)) {
+    service_running_ = false;  // no Secret Service in a browser
     backend_ = preferred_backend();
 }
 

@@ -1,33 +1,69 @@
 // The per-user folder in IndexedDB: mounted (and read back) before main() runs, and written
 // back after every change the game makes there: a file written and closed, a file moved into
 // place (the atomic replace of the save files), a file or folder removed. One write-back runs
-// at a time; changes made meanwhile go out in the next one. Hiding or leaving the page starts
-// one more, and the browser is asked to keep the data (navigator.storage.persist()).
+// at a time; changes made meanwhile go out in the next one. The browser is asked to keep the
+// data (navigator.storage.persist()).
+//
+// A write-back takes a few milliseconds, but a page closed or reloaded in that time would lose
+// it (IndexedDB gets no time at unload). So when the page goes away with changes not yet
+// written back, the small files among them (the save, account and device files, not packs)
+// are put in a journal in localStorage, which is written at once; the next start puts them back
+// into the folder before the game reads it, and the journal goes once they are in IndexedDB.
 Module.marbletonStorage = (function () {
   const mountPoint = '/libsdl/Quillory/Marbleton';
+  const JOURNAL = 'marbleton-journal';
+  const JOURNAL_MAX_FILE_BYTES = 256 * 1024;
+  const MAX_TRIES = 5;
   let syncing = false;
+  let scheduled = false;
   let dirty = false;
+  let failures = 0;
   let waiters = [];
   let lastError = null;
   let syncs = 0;
+  let changed = new Set();  // paths changed since the write-back in flight started
+  let inFlight = new Set();  // paths that write-back is carrying
 
   function under(path) {
     return path === mountPoint || path.startsWith(mountPoint + '/');
   }
 
-  function writeBack() {
-    if (syncing) {
-      dirty = true;
-      return;
-    }
+  function note(path) {
+    changed.add(path);
+    dirty = true;
+    if (scheduled || syncing) return;
+    // Once the call that made the change has returned: an atomic replace writes a temp file
+    // and renames it in one call, and a write-back that listed the temp file would fail.
+    scheduled = true;
+    setTimeout(startWriteBack, 0);
+  }
+
+  function startWriteBack() {
+    scheduled = false;
+    if (syncing) return;
     syncing = true;
     dirty = false;
+    inFlight = changed;
+    changed = new Set();
     FS.syncfs(false, function (error) {
       syncing = false;
       syncs += 1;
       lastError = error ? String(error) : null;
+      if (error) {
+        // A change between the listing and the copying: made again, a few times at most.
+        inFlight.forEach(function (path) { changed.add(path); });
+        failures += 1;
+        if (failures < MAX_TRIES) dirty = true;
+        else console.warn('Marbleton: the saved data could not be written back: ' + error);
+      } else {
+        failures = 0;
+        // All written back: a journal from a hidden page or the last visit is out of date.
+        if (!dirty) localStorage.removeItem(JOURNAL);
+      }
+      inFlight = new Set();
       if (dirty) {
-        writeBack();
+        scheduled = true;
+        setTimeout(startWriteBack, 0);
         return;
       }
       const done = waiters;
@@ -36,29 +72,95 @@ Module.marbletonStorage = (function () {
     });
   }
 
-  function watch() {
-    const writing = new Set();
-    const delegate = FS.trackingDelegate;
-    delegate.onOpenFile = function (path, flags) {
-      if (under(path) && (flags & FS.tracking.openFlags.WRITE)) writing.add(path);
-    };
-    delegate.onCloseFile = function (path) {
-      if (writing.delete(path)) writeBack();
-    };
-    delegate.onMovePath = function (from, to) {
-      if (under(to) || under(from)) writeBack();
-    };
-    delegate.onDeletePath = function (path) {
-      if (under(path)) writeBack();
-    };
-    delegate.onMakeDirectory = function (path) {
-      if (under(path)) writeBack();
-    };
-  }
+  function pending() { return syncing || scheduled || dirty; }
 
   function flush() {
-    if (!syncing && !dirty) return Promise.resolve();
+    if (!pending()) return Promise.resolve();
     return new Promise(function (resolve) { waiters.push(resolve); });
+  }
+
+  // The file system's own calls, wrapped: each reports the path it changed below the mount.
+  function watch() {
+    const O_ACCMODE = 3;
+    const changes = {
+      close: function (stream) {
+        const wrote = !!stream.path && (stream.flags & O_ACCMODE) !== 0;
+        return wrote ? [stream.path] : [];
+      },
+      rename: function (from, to) { return [from, to]; },
+      unlink: function (path) { return [path]; },
+      rmdir: function (path) { return [path]; },
+      mkdir: function (path) { return [path]; },
+    };
+    Object.keys(changes).forEach(function (name) {
+      const original = FS[name];
+      FS[name] = function () {
+        const result = original.apply(FS, arguments);
+        changes[name].apply(null, arguments).filter(under).forEach(note);
+        return result;
+      };
+    });
+  }
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  // What is not written back yet, as path -> file content (base64) or null for a removed file.
+  function writeJournal() {
+    if (!pending()) return;
+    const entries = {};
+    new Set([...inFlight, ...changed]).forEach(function (path) {
+      let stat = null;
+      try {
+        stat = FS.stat(path);
+      } catch (e) {
+        entries[path] = null;
+        return;
+      }
+      if (FS.isFile(stat.mode) && stat.size <= JOURNAL_MAX_FILE_BYTES) {
+        entries[path] = toBase64(FS.readFile(path));
+      }
+    });
+    try {
+      localStorage.setItem(JOURNAL, JSON.stringify(entries));
+    } catch (e) {
+      // No room or no localStorage: the write-back in flight is all there is.
+    }
+  }
+
+  function replayJournal() {
+    let entries = null;
+    try {
+      entries = JSON.parse(localStorage.getItem(JOURNAL) || 'null');
+    } catch (e) {
+      entries = null;
+    }
+    if (!entries) return;
+    Object.keys(entries).filter(under).forEach(function (path) {
+      try {
+        if (entries[path] === null) {
+          if (FS.analyzePath(path).exists) FS.unlink(path);
+        } else {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, fromBase64(entries[path]));
+        }
+      } catch (e) {
+        console.warn('Marbleton: a change left from the last visit could not be put back: ' + e);
+      }
+    });
+    note(mountPoint);
   }
 
   Module.preRun = Module.preRun || [];
@@ -69,15 +171,15 @@ Module.marbletonStorage = (function () {
     FS.syncfs(true, function (error) {
       if (error) console.warn('Marbleton: the saved data could not be read: ' + error);
       watch();
+      replayJournal();
       removeRunDependency('marbleton-storage');
     });
   });
 
-  function leaving() {
-    if (document.visibilityState === 'hidden') writeBack();
-  }
-  document.addEventListener('visibilitychange', leaving);
-  window.addEventListener('pagehide', function () { writeBack(); });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') writeJournal();
+  });
+  window.addEventListener('pagehide', writeJournal);
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().catch(function () {});
   }
@@ -85,12 +187,9 @@ Module.marbletonStorage = (function () {
   return {
     mountPoint: mountPoint,
     // True while a change has not reached IndexedDB yet.
-    pending: function () { return syncing || dirty; },
+    pending: pending,
     // Resolves once every change made so far is in IndexedDB.
-    flush: function () {
-      if (dirty && !syncing) writeBack();
-      return flush();
-    },
-    state: function () { return { pending: syncing || dirty, syncs: syncs, error: lastError }; },
+    flush: flush,
+    state: function () { return { pending: pending(), syncs: syncs, error: lastError }; },
   };
 })();

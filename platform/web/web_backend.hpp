@@ -19,6 +19,9 @@ class WebBackend final : public Backend {
     std::optional<Image> present(const Scene& scene, const DrawList& ui, bool capture) override {
         return window_->present(scene, ui, capture);
     }
+    std::optional<Image> capture_shown() override { return window_->capture_shown(); }
+    bool take_redraw_request() override { return window_->take_redraw_request(); }
+    double frame_seconds() const override { return window_->frame_seconds(); }
     const RenderStats* render_stats() const override { return window_->render_stats(); }
     void set_text_input(bool on) override { keyboard_.set_active(on); }
     void set_text_input_masked(bool masked) override { keyboard_.set_masked(masked); }

@@ -1,3 +1,6 @@
+# EM_ASM's arguments are named $0, $1, ...
+add_compile_options(-Wno-dollar-in-identifier-extension)
+
 # The libraries of the browser build, as the targets the native build gets from pkg-config:
 # static archives in the prefix that tools/build_web.sh fills (MARBLETON_WEB_DEPS).
 set(MARBLETON_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH

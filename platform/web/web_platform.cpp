@@ -21,8 +21,13 @@ struct BrowserLoop {
 void browser_frame(void* data) {
     auto& loop = *static_cast<BrowserLoop*>(data);
     const double now = loop.platform->backend().seconds_now();
+    const double started_ms = emscripten_get_now();
     loop.platform->step_frame(static_cast<float>(now - loop.last));
     loop.last = now;
+    // The frame's own time in the module (the browser's drawing of it comes after), summed for
+    // the page's figures.
+    EM_ASM({ Module.marbletonFrameMs = (Module.marbletonFrameMs || 0) + $0; },
+           emscripten_get_now() - started_ms);
     if (!loop.first_frame_told) {
         loop.first_frame_told = true;
         EM_ASM({

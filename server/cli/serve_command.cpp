@@ -61,6 +61,17 @@ std::size_t count(const Arguments& args, const char* name, std::int64_t fallback
     return static_cast<std::size_t>(positive(args, name, fallback));
 }
 
+// "a,b" as a list, for flags that may name several values at once.
+std::vector<std::string> comma_list(const std::string& text) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
 ListenOptions listen_options(const Arguments& args) {
     ListenOptions options;
     split_listen(args.text("listen", "127.0.0.1:8443"), options);
@@ -79,12 +90,9 @@ ListenOptions listen_options(const Arguments& args) {
     options.limits.header_bytes = count(args, "max-header-kib", 16) * 1024;
     options.caps.total = count(args, "max-connections", 20000);
     options.caps.per_address = count(args, "max-connections-per-address", 512);
-    for (const std::string& networks : args.texts("trusted-proxy"))
-        for (std::size_t start = 0; start < networks.size();) {
-            const std::size_t end = std::min(networks.find(',', start), networks.size());
-            if (end > start) options.trusted_proxies.push_back(networks.substr(start, end - start));
-            start = end + 1;
-        }
+    for (const std::string& given : args.texts("trusted-proxy"))
+        for (std::string& network : comma_list(given))
+            options.trusted_proxies.push_back(std::move(network));
     if (!options.plain_http && (options.tls_cert.empty() || options.tls_key.empty()))
         throw std::invalid_argument(
             "HTTPS needs --tls-cert and --tls-key (or --plain-http "
@@ -261,8 +269,8 @@ std::vector<Command> serve_commands() {
            {"max-header-kib", "N", "largest request head; more answers 431 (default 16)"},
            {"max-connections", "N", "open connections in all (default 20000)"},
            {"max-connections-per-address", "N", "open connections from one address (default 512)"},
-           {"trusted-proxy", "CIDR",
-            "a proxy whose X-Forwarded-For names the client (repeatable, or comma-separated)"},
+           {"trusted-proxy", "CIDR", "a proxy whose X-Forwarded-For names the client (repeatable)",
+            true},
            {"allow-readable-tls-key", nullptr,
             "only warn when the TLS key is readable by group or others"},
            {"access-log", "FILE", "access log file, - for standard output (default)"},

@@ -31,7 +31,7 @@ ApiResponse json_response(int status, const nlohmann::json& body) {
 }
 
 ApiResponse json_text_response(int status, std::string body) {
-    return {status, std::move(body), nullptr, "application/json", {}, nullptr};
+    return {status, std::move(body), nullptr, nullptr, "application/json", {}};
 }
 
 ApiResponse error_response(int status, const std::string& message) {
@@ -46,7 +46,7 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       saves_(store, config.saves),
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
       probe_(store),
-      routes_({{"/health", "GET", &Api::health},
+      routes_({{"/health", "GET", &Api::health, false},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
                {"/auth/password", "POST", &Api::change_password},
@@ -86,7 +86,9 @@ std::size_t Api::body_cap(const std::string& route, const std::string& method) c
 bool Api::waits(const std::string& route, const std::string& method) const {
     const std::string as = method == "HEAD" ? std::string("GET") : method;
     for (const Route& known : routes_)
-        if (route == known.path && as == known.method) return known.waits;
+        if (route == known.path && as == known.method)
+            // /health reads the store only when its probe is due (at most once a second).
+            return known.waits || (known.handler == &Api::health && probe_.due());
     return false;  // 404 and 405 are answered without the store
 }
 
@@ -159,7 +161,7 @@ ApiResponse Api::download_pack(const ApiRequest& request, std::int64_t now) {
     const User user = accounts_.authenticate(request.token, now);
     PackDownload pack = packs_.download(user, param(request, "slug"), now);
     ApiResponse response{
-        200, {}, std::move(pack.archive), "application/zip", {}, std::move(pack.streamed)};
+        200, {}, std::move(pack.archive), std::move(pack.streamed), "application/zip", {}};
     response.headers.emplace_back("ETag", "\"" + pack.sha256 + "\"");
     return response;
 }

@@ -32,10 +32,10 @@ struct ApiResponse {
     int status = 200;
     std::string body;
     Archive shared_body;  // instead of body: sent from a buffer that others share
+    std::shared_ptr<const StreamedArchive> streamed_body;  // or read and sent piece by piece
     std::string content_type = "application/json";
     // A Cache-Control among these replaces the default "no-store".
     std::vector<std::pair<std::string, std::string>> headers;
-    std::shared_ptr<const StreamedArchive> streamed_body;  // or read and sent piece by piece
 };
 
 ApiResponse json_response(int status, const nlohmann::json& body);

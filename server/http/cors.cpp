@@ -27,7 +27,7 @@ std::optional<ApiResponse> CorsPolicy::preflight(const ApiRequest& request) cons
         !allows(request)) {
         return std::nullopt;
     }
-    ApiResponse answer{204, {}, nullptr, "text/plain", {}, nullptr};
+    ApiResponse answer{204, {}, nullptr, nullptr, "text/plain", {}};
     allow_reading(request, answer);
     answer.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
     answer.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, Content-Type");

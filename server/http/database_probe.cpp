@@ -15,6 +15,10 @@ std::int64_t steady_ms() {
 }
 }  // namespace
 
+bool DatabaseProbe::due() const {
+    return steady_ms() >= next_probe_ms_.load(std::memory_order_relaxed) && !probing_.load();
+}
+
 bool DatabaseProbe::reachable() {
     const std::int64_t now = steady_ms();
     if (now < next_probe_ms_.load(std::memory_order_relaxed) || probing_.exchange(true))

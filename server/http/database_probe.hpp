@@ -14,6 +14,8 @@ class DatabaseProbe {
   public:
     explicit DatabaseProbe(Store& store) : store_(store) {}
     bool reachable();
+    // Whether the next reachable() would probe: the caller may then want a thread that can wait.
+    bool due() const;
 
   private:
     Store& store_;

@@ -18,6 +18,8 @@ class Dispatcher {
 
     // `api_route`: the path is one of the API's two URL forms and request.route its route.
     ApiResponse answer(const ApiRequest& request, bool api_route) const;
+    // Paths outside the API may be files to read.
+    bool serves_files() const { return web_root_.has_value(); }
 
   private:
     Api& api_;

@@ -153,13 +153,15 @@ class Connection {
         const bool keep_alive = parser.get().keep_alive();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
-        // A handler that never waits is answered here; the rest (and the web build's files,
-        // read from disk) on the workers.
+        // The web root reads files and most routes wait for the store: those go to the workers.
+        const bool api_route = route.has_value();
+        const bool on_workers = api_route ? context_.api.waits(*route, request->method)
+                                          : context_.dispatcher.serves_files();
         ApiResponse answer;
-        if (route && !context_.api.waits(*route, request->method))
-            answer = context_.dispatcher.answer(*request, true);
+        if (on_workers)
+            answer = co_await handle(*request, api_route);
         else
-            answer = co_await handle(*request, route.has_value());
+            answer = context_.dispatcher.answer(*request, api_route);
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }

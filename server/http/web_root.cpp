@@ -147,7 +147,7 @@ std::string header(const ApiRequest& request, const char* name) {
 }
 
 ApiResponse plain(int status, const char* text) {
-    return {status, text, nullptr, "text/plain; charset=utf-8", {}, nullptr};
+    return {status, text, nullptr, nullptr, "text/plain; charset=utf-8", {}};
 }
 
 void add_page_headers(ApiResponse& answer) {

@@ -73,5 +73,35 @@ TEST(KeyboardRequest, TellsWhereTheFocusedInputIsInPixelsAndHoldsCopiedText) {
     EXPECT_EQ(headless.text_input_rect()->position.y, 460.0f);
 }
 
+// A password field asks for a masked keyboard (a phone then offers its password manager), and
+// focus moving on to a plain field asks for a plain one again, without the keyboard closing.
+TEST(KeyboardRequest, SaysWhetherTheFocusedInputIsMasked) {
+    auto backend = std::make_unique<HeadlessBackend>(glm::ivec2{540, 960});
+    const HeadlessBackend& headless = *backend;
+    const auto temp = std::filesystem::temp_directory_path();
+    Platform platform(std::move(backend), std::make_unique<ManualClock>(), FileRoots{temp, temp},
+                      Platform::default_font_path());
+    auto email = platform.ui().root().make_child<LineEdit>("Email", "EmailInput");
+    email->set_offsets(20, 20, 320, 72);
+    auto password = platform.ui().root().make_child<LineEdit>("Password", "PasswordInput");
+    password->set_offsets(20, 100, 320, 152);
+    password->secret = true;
+    platform.start({[] {}, [](float) {}, [](const InputEvent&) {}});
+    platform.step_frame(0.016f);
+    const auto focus = [&](LineEdit& field) {
+        platform.ui().set_focus(&field);
+        platform.step_frame(0.016f);
+    };
+
+    focus(*password);
+    EXPECT_TRUE(headless.text_input_on());
+    EXPECT_TRUE(headless.text_input_masked());
+    focus(*email);
+    EXPECT_TRUE(headless.text_input_on());
+    EXPECT_FALSE(headless.text_input_masked());
+    focus(*password);
+    EXPECT_TRUE(headless.text_input_masked());
+}
+
 }  // namespace
 }  // namespace mb
