@@ -110,10 +110,9 @@ bool RawConnection::answer_started() {
 
 bool RawConnection::closed_within(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    while (!ended_ && Clock::now() < deadline) {
-        if (!receive_some(deadline)) continue;
-        pending_.clear();
-    }
+    do {
+        if (receive_some(deadline)) pending_.clear();
+    } while (!ended_ && Clock::now() < deadline);
     return ended_;
 }
 
