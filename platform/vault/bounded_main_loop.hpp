@@ -8,7 +8,7 @@
 // The loop's context is the thread-default one while the loop lives, so that the callbacks
 // of the calls started meanwhile run inside wait().
 
-#include <gio/gio.h>
+#include <gio/gio.h>  // the types only: the calls go through libsecret_symbols
 
 #include <chrono>
 

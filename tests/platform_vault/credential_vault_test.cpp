@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -73,6 +74,8 @@ TEST(SecretServiceVault, StoresReadsBackAndErasesThroughARealKeyring) {
         EXPECT_STREQ(vault_backend_name(vault.backend()), "Secret Service");
         ASSERT_TRUE(vault.store(kCanary));
         EXPECT_FALSE(fs::exists(f.options().fallback_file));
+        // Neither the vault nor this program links libsecret: the vault loaded it.
+        EXPECT_NE(dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
         EXPECT_EQ(test::keyring_items(keyring.bus_address(), "mb-test-game", "127.0.0.1:8443"), 1);
 
         // A later start finds it; another host's entry is a different one.
