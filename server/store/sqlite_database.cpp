@@ -77,7 +77,27 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         throw_for(rc, "cannot open sqlite database: " + message);
     }
     sqlite3_busy_handler(db_, retry_soon, nullptr);
-    run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    try {
+        use_write_ahead_log();
+        run_script("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    } catch (...) {
+        sqlite3_close(db_);  // no destructor runs for a constructor that throws
+        throw;
+    }
+}
+
+// A new file turns to WAL under an exclusive lock for which SQLite calls no busy handler, so
+// processes that open one new database together would fail at once: they try again instead,
+// as long as the busy handler would have waited.
+void SqliteDatabase::use_write_ahead_log() {
+    for (int tries = 0;; ++tries) {
+        try {
+            run_script("PRAGMA journal_mode=WAL;");
+            return;
+        } catch (const DatabaseUnavailable&) {
+            if (!retry_soon(nullptr, tries)) throw;
+        }
+    }
 }
 
 SqliteDatabase::~SqliteDatabase() {

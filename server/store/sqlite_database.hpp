@@ -40,6 +40,7 @@ class SqliteDatabase final : public Database {
   private:
     sqlite3_stmt* prepared(std::string_view sql);
     [[noreturn]] void fail(const char* what) const;
+    void use_write_ahead_log();
     void bind(sqlite3_stmt* statement, const std::vector<Value>& params);
     void read_row(sqlite3_stmt* statement);
 
