@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -434,6 +435,20 @@ class Main {
     // A catalogue request that found the slot busy: it goes out once the slot is idle and the
     // download queue empty, so that the catalogue follows every library sync.
     bool ql_catalog_wanted = false;
+    // A library or catalogue answer being applied, a slice of its entries a frame; the request
+    // slot stays with it until the last entry is in, so the next request waits for it.
+    struct QlPackListWork {
+        std::string kind;  // "library" or "packs", as the request that brought it
+        std::vector<mb::Json> entries;
+        std::size_t next = 0;
+        bool changed = false;     // a library entry registered or switched a pack
+        bool queued = false;      // an entry queued a download
+        std::uint64_t frame = 0;  // the frame of the last slice: one slice a frame
+    };
+    std::optional<QlPackListWork> ql_pack_list_work;
+    void _ql_apply_pack_list(const std::string& kind, std::vector<mb::Json> entries);
+    void _ql_apply_pack_list_slice();  // the next slice; the last one finishes the list
+    void _ql_finish_pack_list(const QlPackListWork& work);
     void _ql_sync_library();
     void _ql_apply_library(const mb::Json& answer);
     void _ql_fetch_packs_catalog();
