@@ -79,8 +79,10 @@ int main() {
     h.step_frame();
     double screen_longest =
         std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-    for (int i = 0; i < 30; ++i) screen_longest = std::max(screen_longest, frame_ms(h));
-    std::printf("Packs screen: longest frame %.2f ms\n", screen_longest);
+    double shown_longest = 0;
+    for (int i = 0; i < 30; ++i) shown_longest = std::max(shown_longest, frame_ms(h));
+    std::printf("Packs screen: opening frame %.2f ms, longest frame after it %.2f ms\n",
+                screen_longest, shown_longest);
     server.release();
     return 0;
 }

@@ -230,6 +230,7 @@ class Main {
     mb::VBox* content_menu_vbox = nullptr;
     void _build_content_menu_panel();
     void _open_content_menu(const std::string& title);
+    std::uint64_t content_menu_openings = 0;  // a row slice knows its screen by this
     void _close_content_menu();
     void _add_menu_info(const std::string& text);
     std::shared_ptr<mb::HBox> _add_menu_row();
@@ -289,6 +290,12 @@ class Main {
     void _on_packs_pressed();
     void _show_packs_menu();
     void _add_pack_row(const ImagePack& pack);
+    // The Packs screen's rows still to come: a long library is listed a slice a frame, into the
+    // screen opened as content_menu_openings said then.
+    std::vector<std::string> packs_menu_rows_left;
+    std::uint64_t packs_menu_opening = 0;
+    std::uint64_t packs_menu_rows_frame = 0;  // one slice a frame
+    void _add_pack_rows_slice();
     void _on_toggle_pack_pressed(const std::string& id);
 
     // ---- level pictures and gallery (packs/level_pictures.cpp, packs/gallery_menu.cpp) --
