@@ -43,6 +43,11 @@ void Main::_ql_setup() {
         // An answer on its way is only seen by polling for it.
         if (ql_http->busy()) platform_.request_frame_within(0.0);
     });
+    // A long pack list goes on where the last frame left it, one slice a frame.
+    platform_.add_poller([this] {
+        if (ql_pack_list_work && ql_pack_list_work->frame != platform_.frame_count())
+            _ql_apply_pack_list_slice();
+    });
     // A token still on its way from the vault decides when it comes.
     if (!ql_token_loading) _ql_start_account_requests();
 }

@@ -18,15 +18,19 @@ using mb::Json;
 // a longer list is cut, so that one answer cannot hold the game for seconds.
 constexpr std::size_t kMaxServicePacks = 2000;
 
+// Entries applied in one frame: registering a pack looks its folder up, and a few thousand of
+// them at once would hold a frame far beyond its budget.
+constexpr std::size_t kPackEntriesPerFrame = 100;
+
 // The pack entries (objects) of a list member of an answer, the first kMaxServicePacks of the
 // list; none when the member is missing or not a list.
-std::vector<const Json*> pack_entries(const Json& answer, const char* key) {
-    std::vector<const Json*> entries;
+std::vector<Json> pack_entries(const Json& answer, const char* key) {
+    std::vector<Json> entries;
     const Json* list = mb::json_member(answer, key);
     if (!list || !list->is_array()) return entries;
     const std::size_t read = std::min(list->size(), kMaxServicePacks);
     for (std::size_t i = 0; i < read; ++i) {
-        if ((*list)[i].is_object()) entries.push_back(&(*list)[i]);
+        if ((*list)[i].is_object()) entries.push_back((*list)[i]);
     }
     return entries;
 }
@@ -67,6 +71,35 @@ void apply_pack_active_state(const Main& game, ImagePack& pack) {
                       : is_listed(game.saved_active_pack_ids, pack.id);
 }
 
+// A library entry: registered, titled and switched by the service's rules; true when its pack
+// has no pictures yet and is to be downloaded.
+bool apply_library_entry(Main& game, const Json& entry, bool& changed) {
+    if (!age_allowed(entry)) return false;
+    const std::string slug = entry_slug(entry);
+    if (slug.empty()) return false;
+    std::string title = service_title(entry);
+    if (title.empty()) title = Main::_title_from_pack_id(slug);
+    ImagePack& pack = service_pack(game, slug, title);
+    pack.title = title;
+    apply_pack_active_state(game, pack);
+    changed = true;
+    return pack.image_paths.empty();
+}
+
+// A catalogue entry: listed for everyone; switched and downloaded only where the account may
+// use it.
+bool apply_catalogue_entry(Main& game, const Json& entry) {
+    const std::string slug = entry_slug(entry);
+    if (slug.empty()) return false;
+    const std::string title = service_title(entry);
+    ImagePack& pack =
+        service_pack(game, slug, title.empty() ? Main::_title_from_pack_id(slug) : title);
+    if (!title.empty()) pack.title = title;
+    if (!age_allowed(entry)) return false;
+    apply_pack_active_state(game, pack);
+    return pack.image_paths.empty();
+}
+
 }  // namespace
 
 void Main::_ql_sync_library() {
@@ -78,28 +111,7 @@ void Main::_ql_sync_library() {
 }
 
 void Main::_ql_apply_library(const Json& answer) {
-    bool changed = false;
-    for (const Json* listed : pack_entries(answer, "owned_packs")) {
-        const Json& entry = *listed;
-        if (!age_allowed(entry)) continue;
-        const std::string slug = entry_slug(entry);
-        if (slug.empty()) continue;
-        std::string title = service_title(entry);
-        if (title.empty()) title = _title_from_pack_id(slug);
-        ImagePack& pack = service_pack(*this, slug, title);
-        pack.title = title;
-        apply_pack_active_state(*this, pack);
-        changed = true;
-        if (pack.image_paths.empty()) _ql_queue_pack_download(slug);
-    }
-    if (changed) {
-        _refresh_active_background_image_paths();
-        _apply_level_background(current_level);
-        _save_progress();
-    }
-    ql_last_status = "Library synced";
-    _show_message("Quillory library synced.", 1.5f);
-    _ql_fetch_packs_catalog();
+    _ql_apply_pack_list("library", pack_entries(answer, "owned_packs"));
 }
 
 void Main::_ql_fetch_packs_catalog() {
@@ -114,21 +126,56 @@ void Main::_ql_fetch_packs_catalog() {
 }
 
 void Main::_ql_apply_pack_catalog(const Json& answer) {
-    for (const Json* listed : pack_entries(answer, "packs")) {
-        const Json& entry = *listed;
-        const std::string slug = entry_slug(entry);
-        if (slug.empty()) continue;
-        const std::string title = service_title(entry);
-        ImagePack& pack =
-            service_pack(*this, slug, title.empty() ? _title_from_pack_id(slug) : title);
-        if (!title.empty()) pack.title = title;
-        // Listed for everyone; switched and downloaded only where the account may use it.
-        if (!age_allowed(entry)) continue;
-        apply_pack_active_state(*this, pack);
-        if (pack.image_paths.empty()) _ql_queue_pack_download(slug);
+    _ql_apply_pack_list("packs", pack_entries(answer, "packs"));
+}
+
+void Main::_ql_apply_pack_list(const std::string& kind, std::vector<Json> entries) {
+    ql_pending_request = kind;
+    ql_pack_list_work = QlPackListWork{kind, std::move(entries)};
+    // A short list is applied at once, in the frame that brought it.
+    _ql_apply_pack_list_slice();
+}
+
+void Main::_ql_apply_pack_list_slice() {
+    if (!ql_pack_list_work) return;
+    QlPackListWork& work = *ql_pack_list_work;
+    work.frame = platform_.frame_count();
+    const std::size_t end = std::min(work.entries.size(), work.next + kPackEntriesPerFrame);
+    for (; work.next < end; ++work.next) {
+        const Json& entry = work.entries[work.next];
+        const bool wants_download = work.kind == "library"
+                                        ? apply_library_entry(*this, entry, work.changed)
+                                        : apply_catalogue_entry(*this, entry);
+        if (!wants_download) continue;
+        work.queued = true;
+        _ql_queue_pack_download(entry_slug(entry));
     }
-    _refresh_active_background_image_paths();
-    _save_progress();
+    if (work.next < work.entries.size()) {
+        platform_.request_frame_within(0.0);
+        return;
+    }
+    const QlPackListWork done = std::move(work);
+    ql_pack_list_work.reset();
+    ql_pending_request.clear();
+    _ql_finish_pack_list(done);
+}
+
+void Main::_ql_finish_pack_list(const QlPackListWork& work) {
+    // The first download takes the slot as it would have from the entry that queued it.
+    if (work.queued) _ql_start_next_pack_download();
+    if (work.kind == "packs") {
+        _refresh_active_background_image_paths();
+        _save_progress();
+        return;
+    }
+    if (work.changed) {
+        _refresh_active_background_image_paths();
+        _apply_level_background(current_level);
+        _save_progress();
+    }
+    ql_last_status = "Library synced";
+    _show_message("Quillory library synced.", 1.5f);
+    _ql_fetch_packs_catalog();
 }
 
 void Main::_ql_queue_pack_download(const std::string& slug) {

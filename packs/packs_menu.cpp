@@ -6,6 +6,13 @@
 #include "ui/palette.hpp"
 
 namespace marbleton {
+namespace {
+
+// Rows made in one frame: each is a label and a button to make and lay out, and a library of a
+// few thousand packs at once would hold the frame that opens the screen.
+constexpr std::size_t kPackRowsPerFrame = 100;
+
+}  // namespace
 
 void Main::_on_packs_pressed() {
     _show_packs_menu();
@@ -17,7 +24,30 @@ void Main::_show_packs_menu() {
         "Active packs decide which brick build reveal images appear behind levels. Bundled starter "
         "packs "
         "work offline. Log in to Quillory to sync the packs of your account.");
-    for (const ImagePack& pack : image_packs) _add_pack_row(pack);
+    packs_menu_rows_left.clear();
+    for (const ImagePack& pack : image_packs) packs_menu_rows_left.push_back(pack.id);
+    packs_menu_opening = content_menu_openings;
+    packs_menu_rows_frame = platform_.frame_count() + 1;  // the first slice goes at once
+    _add_pack_rows_slice();
+}
+
+void Main::_add_pack_rows_slice() {
+    if (packs_menu_rows_left.empty()) return;
+    // Another screen took the list, or it was closed: its rows are no longer wanted.
+    if (packs_menu_opening != content_menu_openings || !content_menu_panel ||
+        !content_menu_panel->visible) {
+        packs_menu_rows_left.clear();
+        return;
+    }
+    if (packs_menu_rows_frame == platform_.frame_count()) return;
+    packs_menu_rows_frame = platform_.frame_count();
+    const std::size_t count = std::min(packs_menu_rows_left.size(), kPackRowsPerFrame);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const ImagePack* pack = _get_pack(packs_menu_rows_left[i])) _add_pack_row(*pack);
+    }
+    packs_menu_rows_left.erase(packs_menu_rows_left.begin(),
+                               packs_menu_rows_left.begin() + static_cast<std::ptrdiff_t>(count));
+    if (!packs_menu_rows_left.empty()) platform_.request_frame_within(0.0);
 }
 
 void Main::_add_pack_row(const ImagePack& pack) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -229,6 +230,7 @@ class Main {
     mb::VBox* content_menu_vbox = nullptr;
     void _build_content_menu_panel();
     void _open_content_menu(const std::string& title);
+    std::uint64_t content_menu_openings = 0;  // a row slice knows its screen by this
     void _close_content_menu();
     void _add_menu_info(const std::string& text);
     std::shared_ptr<mb::HBox> _add_menu_row();
@@ -288,6 +290,12 @@ class Main {
     void _on_packs_pressed();
     void _show_packs_menu();
     void _add_pack_row(const ImagePack& pack);
+    // The Packs screen's rows still to come: a long library is listed a slice a frame, into the
+    // screen opened as content_menu_openings said then.
+    std::vector<std::string> packs_menu_rows_left;
+    std::uint64_t packs_menu_opening = 0;
+    std::uint64_t packs_menu_rows_frame = 0;  // one slice a frame
+    void _add_pack_rows_slice();
     void _on_toggle_pack_pressed(const std::string& id);
 
     // ---- level pictures and gallery (packs/level_pictures.cpp, packs/gallery_menu.cpp) --
@@ -434,6 +442,20 @@ class Main {
     // A catalogue request that found the slot busy: it goes out once the slot is idle and the
     // download queue empty, so that the catalogue follows every library sync.
     bool ql_catalog_wanted = false;
+    // A library or catalogue answer being applied, a slice of its entries a frame; the request
+    // slot stays with it until the last entry is in, so the next request waits for it.
+    struct QlPackListWork {
+        std::string kind;  // "library" or "packs", as the request that brought it
+        std::vector<mb::Json> entries;
+        std::size_t next = 0;
+        bool changed = false;     // a library entry registered or switched a pack
+        bool queued = false;      // an entry queued a download
+        std::uint64_t frame = 0;  // the frame of the last slice: one slice a frame
+    };
+    std::optional<QlPackListWork> ql_pack_list_work;
+    void _ql_apply_pack_list(const std::string& kind, std::vector<mb::Json> entries);
+    void _ql_apply_pack_list_slice();  // the next slice; the last one finishes the list
+    void _ql_finish_pack_list(const QlPackListWork& work);
     void _ql_sync_library();
     void _ql_apply_library(const mb::Json& answer);
     void _ql_fetch_packs_catalog();

@@ -32,6 +32,7 @@ void Main::on_frame(float delta) {
     _update_hud_visibility();
     _update_stud_culling();
     _update_pictures();
+    _add_pack_rows_slice();
 }
 
 void Main::on_input(const mb::InputEvent& event) {

@@ -68,6 +68,7 @@ void Main::_open_content_menu(const std::string& title) {
     if (content_menu_title) content_menu_title->text = title;
     if (content_menu_vbox) content_menu_vbox->queue_free_children();
     content_menu_panel->visible = true;
+    ++content_menu_openings;
 }
 
 float Main::_menu_list_width() {

@@ -223,5 +223,53 @@ TEST_F(PackSync, CatalogueEntriesAreAppliedByTheirRules) {
     EXPECT_EQ(g.message_label->text, "Cloud save updated");
 }
 
+// A library of 2,000 packs is applied over several frames, whole and in the order listed; the
+// slot stays with it, so its downloads and the catalogue wait until the last entry is in.
+TEST_F(PackSync, ALongLibraryIsAppliedOverFramesWholeAndInOrder) {
+    constexpr int kPacks = 2000;
+    std::string body = R"({"ok":true,"owned_packs":[)";
+    std::vector<std::string> slugs;
+    for (int i = 0; i < kPacks; ++i) {
+        slugs.push_back("pack-" + std::to_string(i));
+        body += (i ? "," : "") + std::string(R"({"slug":")") + slugs.back() + R"("})";
+    }
+    server.script("/me/library", {QlAnswer{200, body + "]}"}});
+    server.hold("/download/pack");
+    auto h = start_signed_in({"pack-7"});
+    Main& g = h->game();
+    g._ql_sync_library();
+    ASSERT_TRUE(testing::run_until(
+        *h, [&g] { return g.ql_pack_list_work.has_value(); }, std::chrono::seconds(20)));
+    const std::uint64_t first_frame = g.platform().frame_count();
+    EXPECT_EQ(g.ql_pending_request, "library");
+    g._ql_queue_pack_download("queued-meanwhile");
+    EXPECT_EQ(g.ql_pending_request, "library");  // queued, not started
+    ASSERT_TRUE(testing::run_until(
+        *h, [&g] { return !g.ql_pack_list_work; }, std::chrono::seconds(20)));
+    EXPECT_GT(g.platform().frame_count() - first_frame, 1u);
+
+    // The pack with pictures was registered at start; the others follow in the library's order.
+    std::vector<std::string> registered;
+    for (const ImagePack& pack : g.image_packs) {
+        if (pack.id.starts_with("pack-")) registered.push_back(pack.id);
+    }
+    std::vector<std::string> expected = slugs;
+    expected.erase(expected.begin() + 7);
+    expected.insert(expected.begin(), "pack-7");
+    EXPECT_EQ(registered, expected);
+    // The first pack without pictures is on its way, every other one queued behind it in order,
+    // with the download queued during the apply among them once.
+    EXPECT_EQ(g.ql_pending_request, "download_pack");
+    EXPECT_EQ(g.ql_pending_pack_slug, "pack-0");
+    std::vector<std::string> queued = g.ql_download_queue;
+    EXPECT_EQ(std::erase(queued, "queued-meanwhile"), 1u);
+    expected.erase(expected.begin(), expected.begin() + 2);  // pack-7 and pack-0
+    EXPECT_EQ(queued, expected);
+    EXPECT_TRUE(g.ql_catalog_wanted);
+    EXPECT_EQ(g.message_label->text, "Quillory library synced.");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"GET /me/library", download_of("pack-0")}));
+    server.release();
+}
+
 }  // namespace
 }  // namespace marbleton

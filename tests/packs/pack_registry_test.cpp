@@ -169,5 +169,40 @@ TEST(PackSwitch, KeepsOnePackAndRechoosesThePicture) {
     g._on_toggle_pack_pressed("nothing");
 }
 
+// A library of 2,000 packs is listed over several frames, every pack once and in the registry's
+// order; a screen opened meanwhile takes none of the rows still to come.
+TEST(PacksScreen, ALongListIsBuiltOverFramesWholeAndInOrder) {
+    Folders f;
+    write_picture(f.shipped("default/a.png"));
+    GameHarness h(f.options());
+    Main& g = h.game();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string id = "pack-" + std::to_string(i);
+        g._add_image_pack(id, "Pack " + std::to_string(i), "user://server_packs/" + id, false, {});
+    }
+    const auto titles_listed = [&g] {
+        std::vector<std::string> titles;
+        for (const auto& row : g.content_menu_vbox->children()) {
+            if (row->name != "MenuRow") continue;
+            const std::string text = static_cast<mb::Label*>(row->children()[0].get())->text;
+            titles.push_back(text.substr(0, text.find('\n')));
+        }
+        return titles;
+    };
+    h.press(h.find_button("Packs"));
+    const std::uint64_t opened = g.platform().frame_count();
+    for (int i = 0; i < 100 && !g.packs_menu_rows_left.empty(); ++i) h.step_frame();
+    EXPECT_TRUE(g.packs_menu_rows_left.empty());
+    EXPECT_GT(g.platform().frame_count() - opened, 2u);
+    std::vector<std::string> expected;
+    for (const ImagePack& pack : g.image_packs) expected.push_back(pack.title);
+    EXPECT_EQ(titles_listed(), expected);
+
+    g._show_packs_menu();
+    g._open_content_menu("Settings");
+    for (int i = 0; i < 30; ++i) h.step_frame();
+    EXPECT_TRUE(titles_listed().empty());
+}
+
 }  // namespace
 }  // namespace marbleton
