@@ -79,8 +79,12 @@ std::string replace_bad_json_characters(std::string_view text) {
         if (in_string && c == '\\') {
             const std::optional<std::uint32_t> unit = escaped_unit(text, pos);
             if (!unit) {  // another escape (or a broken one, which the parser reports)
-                out.append(text.substr(pos, 2));
-                pos += 2;
+                // The escaped character is kept as it is, unless it is not UTF-8 itself.
+                out += '\\';
+                if (++pos == text.size()) break;
+                const std::size_t length = utf8_sequence_length(text, pos);
+                out.append(length == 0 ? kReplacementUtf8 : text.substr(pos, length));
+                pos += length == 0 ? 1 : length;
                 continue;
             }
             if (is_high_surrogate(*unit)) {

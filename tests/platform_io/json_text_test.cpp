@@ -63,6 +63,9 @@ TEST(JsonTextRepair, ReplacesOnlyWhatAStrictParserRefuses) {
         const std::optional<Json> parsed = parse_json_replacing_bad_characters(c.text);
         EXPECT_TRUE(parsed && parsed->is_object()) << c.text;
     }
+    // A broken escape of a byte that is not UTF-8 (found by the fuzzer): the byte is replaced.
+    EXPECT_EQ(replace_bad_json_characters("[\"\\\xE5\"]"), "[\"\\\xEF\xBF\xBD\"]");
+    EXPECT_EQ(replace_bad_json_characters("[\"\\"), "[\"\\");  // an escape at the very end
     EXPECT_FALSE(parse_json_replacing_bad_characters("{\"t\":\"\xff\""));  // still cut short
     EXPECT_FALSE(parse_json_replacing_bad_characters("not json"));
 }
