@@ -1,10 +1,7 @@
 // SIGTERM: the service says it is unready, closes each kept-alive connection after its next
 // answer, answers what is in flight and exits 0, within its drain time.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <optional>
 
 #include "server/tests/support/raw_connection.hpp"
@@ -20,18 +17,6 @@ const std::string kBase = kApiBase;
 
 std::string get(const std::string& route) {
     return "GET " + kBase + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
-
-bool listening(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
 }
 
 // Asks until the readiness answer has the status, for at most 10 seconds.
@@ -100,9 +85,9 @@ TEST_F(GracefulStopTest, ARequestInFlightIsAnsweredAndNewConnectionsAreRefused) 
 
     ASSERT_EQ(kill(service.pid(), SIGTERM), 0);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (listening(service.port()) && std::chrono::steady_clock::now() < deadline)
+    while (port_listening(service.port()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(listening(service.port())) << "the listener is closed";
+    EXPECT_FALSE(port_listening(service.port())) << "the listener is closed";
 
     ASSERT_TRUE(upload.send(body.substr(10)));
     const RawAnswer saved = upload.read_answer(10s);
