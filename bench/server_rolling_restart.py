@@ -120,7 +120,6 @@ def main():
     work = tempfile.mkdtemp(prefix="quillory-rolling-")
     os.chmod(work, 0o755)
     pg_data = None
-    port = free_port_run()
     environment = dict(os.environ, QUILLORY_SERVER=server,
                        QUILLORY_SERVE_FLAGS="--save-rate-per-minute 1000000 --auth-rate-per-minute 1000000")
     pair = os.path.join(work, "pair")
@@ -129,8 +128,11 @@ def main():
         if store == "postgresql":
             pg_data, url = start_postgres(work)
             database = [url]
-        subprocess.run(["bash", PAIR, "start", pair, str(port)] + database, check=True,
-                       env=environment, capture_output=True)
+        port = free_port_run()
+        started = subprocess.run(["bash", PAIR, "start", pair, str(port)] + database,
+                                 env=environment, capture_output=True, text=True)
+        if started.returncode != 0:
+            raise SystemExit(f"the pair did not start:\n{started.stdout}{started.stderr}")
         tokens = []
         setup = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
         for i in range(players):
