@@ -150,7 +150,8 @@ class Connection {
             }
         }
         request->body = std::move(parser.get().body());
-        const bool keep_alive = parser.get().keep_alive();
+        // A stopping process tells each client to take its next request elsewhere.
+        const bool keep_alive = parser.get().keep_alive() && !context_.api.stopping();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
         // The web root reads files and most routes wait for the store: those go to the workers.
