@@ -66,6 +66,10 @@ class Api {
     // Whether the handler may wait (for the database or the password hasher), so that it must
     // run on a worker; one that never waits is answered where the request was read.
     bool waits(const std::string& route, const std::string& method) const;
+    // Whether the handler only reads a local store (one indexed query in a SQLite file, and a
+    // write a minute to keep a session alive): quick enough for an I/O thread to run while
+    // most of them stay free.
+    bool quick_read(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);

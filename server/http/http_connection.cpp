@@ -165,10 +165,10 @@ class Connection {
         const bool on_workers = api_route ? context_.api.waits(*route, request->method)
                                           : context_.dispatcher.serves_files();
         ApiResponse answer;
-        if (on_workers)
-            answer = co_await handle(*request, api_route);
-        else
+        if (!on_workers)
             answer = context_.dispatcher.answer(*request, api_route);
+        else if (!answer_quick_read_here(*request, api_route, answer))
+            answer = co_await handle(*request, api_route);
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -195,6 +195,17 @@ class Connection {
     static asio::awaitable<std::string> read_piece(std::shared_ptr<const StreamedArchive> archive,
                                                    std::size_t offset, std::size_t length) {
         co_return archive->read(offset, length);
+    }
+
+    // A quick read is answered on this thread while a slot is free: cheaper than the hop to a
+    // worker and back, and the slots keep enough I/O threads free if the read turns slow.
+    bool answer_quick_read_here(const ApiRequest& request, bool api_route, ApiResponse& answer) {
+        if (!api_route || !context_.quick_reads ||
+            !context_.api.quick_read(request.route, request.method))
+            return false;
+        const InlineSlots::Slot slot(*context_.quick_reads);
+        if (slot) answer = context_.dispatcher.answer(request, api_route);
+        return static_cast<bool>(slot);
     }
 
     // On the workers: a handler may wait for the database or the password hasher.

@@ -144,6 +144,9 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     ConnectionContext context{api,      dispatcher,     log,
                               ids,      workers,        table,
                               *proxies, options.limits, options.query_routes_only};
+    // Half of the I/O threads at most (none when there is one), so the rest always serve.
+    InlineSlots quick_reads(io_threads / 2);
+    context.quick_reads = &quick_reads;
     asio::co_spawn(io, accept_connections(acceptor, io, context, tls ? &*tls : nullptr),
                    asio::detached);
     std::thread stopper([&io] {
