@@ -171,6 +171,7 @@ int report_render_costs(const std::string& self, int frames) {
         // the background alone.
         report("game, scene only", mb::RendererOptions{}, h.platform().scene(), mb::DrawList{});
         report("game, 2D layer only", mb::RendererOptions{}, mb::Scene{}, ui);
+        report("game, background only", mb::RendererOptions{}, mb::Scene{}, mb::DrawList{});
         if (size.y == 960) {
             std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }

@@ -542,6 +542,42 @@ TEST_F(RendererRender, RoundedRectangleWithBorder) {
     EXPECT_TRUE(color_near(frame, {49, 100}, {0.0f, 0.0f, 0.0f})) << "outside the rectangle";
 }
 
+// A big panel is drawn as a rim around a flat interior: where they meet (at any fraction of a
+// pixel) no pixel is blended twice or left out, and the rim keeps its border and corners.
+TEST_F(RendererRender, ABigPanelsRimAndInteriorMeetWithoutASeam) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    const glm::vec2 position{20.3f, 30.6f};
+    const glm::vec2 size{200.45f, 170.2f};
+    const float radius = 12.0f;
+    ui.add(DrawRect{.position = position,
+                    .size = size,
+                    .fill = {0.0f, 0.0f, 0.0f, 0.5f},
+                    .corner_radius = radius,
+                    .border_color = {0.0f, 0.0f, 1.0f, 1.0f},
+                    .border_width = 3.0f});
+    const Image frame = render();
+    EXPECT_EQ(ui_draw_calls(), 2);
+    // Every pixel between the border bands, on the middle row and column and across the
+    // whole part past the corners, is the fill over white, once.
+    const int x0 = static_cast<int>(position.x) + 5;
+    const int x1 = static_cast<int>(position.x + size.x) - 5;
+    const int y0 = static_cast<int>(position.y) + 5;
+    const int y1 = static_cast<int>(position.y + size.y) - 5;
+    const int corner = static_cast<int>(radius) + 1;
+    int wrong = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const bool past_corners =
+                (x >= x0 + corner && x <= x1 - corner) || (y >= y0 + corner && y <= y1 - corner);
+            if (past_corners && !color_near(frame, {x, y}, glm::vec3(0.5f))) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(color_near(frame, {21, 115}, {0.0f, 0.0f, 1.0f})) << "left border";
+    EXPECT_TRUE(color_near(frame, {120, 199}, {0.0f, 0.0f, 1.0f})) << "bottom border";
+    EXPECT_TRUE(color_near(frame, {21, 31}, {1.0f, 1.0f, 1.0f})) << "outside the round corner";
+}
+
 TEST_F(RendererRender, TranslucentRectangleBlendsOverTheScene) {
     scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
     ui.add(DrawRect{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .fill = {0, 0, 0, 0.5f}});
@@ -591,7 +627,7 @@ TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
     EXPECT_TRUE(color_near(frame, {150, 10}, {0.0f, 0.0f, 0.0f})) << "beyond the outer clip";
     EXPECT_TRUE(color_near(frame, {10, 100}, {0.0f, 0.0f, 0.0f})) << "below the first clip";
     EXPECT_TRUE(color_near(frame, {150, 230}, {0.0f, 0.0f, 1.0f})) << "after the pops";
-    EXPECT_EQ(ui_draw_calls(), 3);
+    EXPECT_EQ(ui_draw_calls(), 6) << "each of the three: its rim, then its interior";
 }
 
 // Rectangles and images have programs of their own, so a change of kind starts a draw too.
