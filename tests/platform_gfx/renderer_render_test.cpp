@@ -311,18 +311,20 @@ TEST_F(RendererRender, MipmapsArePicturesOwnLevelsOrMadeFromItsPixels) {
 
 // A hidden picture (blended at alpha 0) reaches the GPU a slice a frame, and shows whole
 // once it fades in, whether its upload had finished or not.
-TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
-    const auto halves = [] {
-        Image image(1024, 1024);  // 4 MiB: more than one frame's slice
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                std::uint8_t* p = image.pixel(x, y);
-                p[y < image.height / 2 ? 0 : 2] = 255;  // red above, blue below
-                p[3] = 255;
-            }
+// 4 MiB: more than one frame's slice. Red above, blue below.
+Image red_over_blue() {
+    Image image(1024, 1024);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[y < image.height / 2 ? 0 : 2] = 255;
+            p[3] = 255;
         }
-        return image;
-    };
+    }
+    return image;
+}
+
+TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
     const struct {
         const char* name;
         bool wait_for_upload;
@@ -333,7 +335,7 @@ TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
         scene.background_top = kBlack;
         scene.background_bottom = kBlack;
         add_camera({0.0f, 0.0f, 2.4f});
-        Image picture = halves();
+        Image picture = red_over_blue();
         std::vector<Image> levels = mip_chain(picture);
         const MaterialPtr material =
             make_material({.albedo = {1.0f, 1.0f, 1.0f, 0.0f},
@@ -353,6 +355,37 @@ TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
         EXPECT_FALSE(renderer.has_pending_work());
         EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y - 40}, {1.0f, 0.0f, 0.0f}, 0.06f));
         EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y + 40}, {0.0f, 0.0f, 1.0f}, 0.06f));
+    }
+}
+
+// A big picture that shows before it was uploaded (in the scene or the 2D layer) shows in its
+// first frame from its smaller levels and arrives whole over the next few, a slice a frame.
+TEST_F(RendererRender, APictureShownAtOnceArrivesOverFramesFromItsSmallestLevelsUp) {
+    for (const bool in_2d_layer : {false, true}) {
+        SCOPED_TRACE(in_2d_layer ? "2D layer" : "scene");
+        scene = Scene{};
+        ui.clear();
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera({0.0f, 0.0f, 2.4f});
+        Image picture = red_over_blue();
+        std::vector<Image> levels = mip_chain(picture);
+        const auto texture = std::make_shared<Texture>(std::move(picture), levels);
+        if (in_2d_layer) {
+            ui.add(
+                DrawImage{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .texture = texture});
+        } else {
+            add_object(scene, Mesh::quad({2.0f, 2.0f}),
+                       make_material({.unshaded = true, .texture = texture}), glm::vec3(0.0f));
+        }
+        int frames = 1;
+        for (Image shown = render();; shown = render(), ++frames) {
+            EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y - 40}, {1.0f, 0.0f, 0.0f}, 0.06f));
+            EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y + 40}, {0.0f, 0.0f, 1.0f}, 0.06f));
+            if (!renderer.has_pending_work() || frames > 10) break;
+        }
+        EXPECT_GT(frames, 2) << "more than a frame's slice: not all in the first frame";
+        EXPECT_FALSE(renderer.has_pending_work()) << "whole within ten frames";
     }
 }
 
