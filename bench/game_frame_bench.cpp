@@ -159,6 +159,12 @@ int report_render_costs(const std::string& self, int frames) {
         auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
                           const mb::Scene& scene, const mb::DrawList& layer) {
             mb::Renderer renderer(renderer_options);
+            // Pictures arrive over a few frames; the frames timed are those after.
+            for (int frame = 0; frame < 100 && (frame == 0 || renderer.has_pending_work());
+                 ++frame) {
+                renderer.render(scene, layer, size);
+                gl.swap();
+            }
             const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
                 renderer.render(scene, layer, size);
                 gl.swap();
