@@ -68,7 +68,8 @@ void Main::_ql_install_pack_file(const std::string& received_slug, const fs::pat
     ql_pending_pack_slug = slug;
     platform_.background().run([unpack, game = this](std::stop_token) {
         const QlUnpackOutcome outcome = ql_unpack_pack(unpack);
-        return [game, slug = unpack.slug, outcome] { game->_ql_finish_pack_install(slug, outcome); };
+        return
+            [game, slug = unpack.slug, outcome] { game->_ql_finish_pack_install(slug, outcome); };
     });
 }
 
@@ -85,6 +86,9 @@ void Main::_ql_finish_pack_install(const std::string& slug, QlUnpackOutcome outc
             _apply_level_background(current_level);
             _save_progress();
             _show_message("Downloaded pack: " + _title_from_pack_id(slug), 2.0f);
+            // Every sync would fetch a pack without pictures again, and find none again.
+            if (!_get_pack(slug) || _get_pack(slug)->image_paths.empty())
+                ql_failed_pack_slugs.insert(slug);
             break;
         case QlUnpackOutcome::cannot_open:
             _show_message("Could not open downloaded pack.", 2.0f);

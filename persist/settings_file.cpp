@@ -19,8 +19,9 @@ void Main::_load_settings() {
     sound_volume = std::clamp(mb::json_int(*parsed, "volume", DEFAULT_SOUND_VOLUME), 0, 100);
     sound_muted = mb::json_bool(*parsed, "muted", false);
     haptics_enabled = mb::json_bool(*parsed, "haptics", true);
-    pack_storage_mib = std::clamp(
-        mb::json_int(*parsed, "pack_storage_mib", DEFAULT_PACK_STORAGE_MIB), 1, MAX_PACK_STORAGE_MIB);
+    pack_storage_mib =
+        std::clamp(mb::json_int(*parsed, "pack_storage_mib", DEFAULT_PACK_STORAGE_MIB), 1,
+                   MAX_PACK_STORAGE_MIB);
 }
 
 void Main::_save_settings() {

@@ -41,7 +41,7 @@ struct HttpRequest {
     // When set, the body is written to this file (created or emptied, never through a link) as
     // it arrives instead of being kept; the response's body stays empty. The caller owns the
     // file, whatever the outcome.
-    std::filesystem::path body_file;
+    std::filesystem::path body_file = {};
 };
 
 // With a body file, this many of the body's first bytes are kept for diagnostics.
@@ -52,8 +52,8 @@ struct HttpResponse {
     long status = 0;
     std::vector<std::uint8_t> body;
     std::string body_start;  // with a body file: the body's first kBodyStartBytes
-    std::string error;  // the transport's own words, for diagnostics
-    int code = 0;       // libcurl's result code (0 for ok)
+    std::string error;       // the transport's own words, for diagnostics
+    int code = 0;            // libcurl's result code (0 for ok)
 };
 
 class HttpClient {
