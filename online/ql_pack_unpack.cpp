@@ -4,6 +4,9 @@
 
 #include "online/ql_pack_unpack.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -42,6 +45,19 @@ std::uint64_t file_bytes(const fs::path& file) {
     return regular_file_bytes(fs::directory_entry(file, error));
 }
 
+// Writes the unpacked files out here, off the frame: left to the system, hundreds of megabytes
+// of them would be written when the next save flushes its file, and that save runs on the frame.
+void flush_to_disk(const fs::path& folder) {
+#ifndef __EMSCRIPTEN__
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+#else
+    (void)folder;
+#endif
+}
+
 }  // namespace
 
 std::uint64_t ql_stored_pack_bytes(const QlPackUnpack& unpack) {
@@ -75,6 +91,7 @@ QlUnpackOutcome ql_unpack_pack(const QlPackUnpack& unpack) {
         return refuse(storage_binds && over ? QlUnpackOutcome::over_storage
                                             : QlUnpackOutcome::cannot_unpack);
     }
+    flush_to_disk(unpack.packs);
     std::error_code error;
     fs::rename(unpack.received, unpack.downloads / (unpack.slug + ".zip"), error);
     if (error) mb::remove_file(unpack.received);  // the pack is in; only its copy is lost

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/net/http_url_rules.hpp"
 
@@ -17,6 +18,9 @@ namespace mb {
 namespace {
 
 constexpr long kReceiveBufferBytes = 512 * 1024;
+// What one poll takes of a body: a fast server on a fast link could otherwise hand over hundreds
+// of megabytes in one frame's call. The rest waits in the socket for the next poll.
+constexpr std::size_t kBodyBytesPerPoll = 4u << 20;
 
 // Where the body goes: the response's bytes, or a file (fd open) with its first bytes kept.
 struct BodySink {
@@ -27,6 +31,8 @@ struct BodySink {
     std::size_t cap = 0;
     bool over_cap = false;
     bool write_failed = false;
+    std::size_t this_poll = 0;
+    bool paused = false;
 };
 
 bool write_all(int fd, const char* data, std::size_t bytes) {
@@ -44,6 +50,11 @@ bool write_all(int fd, const char* data, std::size_t bytes) {
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
+    if (sink->this_poll >= kBodyBytesPerPoll) {
+        sink->paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // the same bytes come again once resumed
+    }
+    sink->this_poll += bytes;
     if (bytes > sink->cap - sink->received) {
         sink->over_cap = true;
         return 0;
@@ -264,6 +275,8 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
 void HttpClient::poll() {
     Impl& s = *impl_;
     if (!s.easy) return;
+    s.sink.this_poll = 0;
+    if (std::exchange(s.sink.paused, false)) curl_easy_pause(s.easy, CURLPAUSE_CONT);
     int running = 0;
     curl_multi_perform(s.multi, &running);
     int queued = 0;
