@@ -210,7 +210,7 @@ void HttpClient::poll() {
     Done done = std::move(s.done);
     HttpResponse response = std::move(*s.outcome->response);
     s.outcome.reset();
-    if (done) done(response);
+    if (done) done(std::move(response));
 }
 
 void HttpClient::cancel() {
