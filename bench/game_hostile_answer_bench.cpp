@@ -103,7 +103,7 @@ int run_case(const std::string& name) {
     if (name == "start_500") server.script("/health", {QlAnswer{500, error_of(kHugeText)}});
     GameHarness h(options);
     Main& g = h.game();
-    const long base_kib = status_kib("VmRSS:");
+    const double base_kib = static_cast<double>(status_kib("VmRSS:"));
     Run run;
     const auto idle = [&g] { return g.ql_pending_request.empty(); };
     if (name == "start_500") {
@@ -128,7 +128,7 @@ int run_case(const std::string& name) {
         }
         run = frames_until(h, started, std::chrono::seconds(30));
     }
-    const long peak_kib = status_kib("VmHWM:");
+    const double peak_kib = static_cast<double>(status_kib("VmHWM:"));
     std::printf("| %s | %.1f ms | %d | %.0f MiB (+%.0f) | %s |\n", name.c_str(), run.longest_ms,
                 run.frames, peak_kib / 1024.0, (peak_kib - base_kib) / 1024.0,
                 run.done ? g.ql_last_status.substr(0, 60).c_str() : "NOT DONE in 30 s");
