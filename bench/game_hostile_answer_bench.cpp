@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -67,15 +68,16 @@ template <class Done>
 Run frames_until(GameHarness& h, Done done, std::chrono::seconds limit) {
     Run run;
     const auto end = Clock::now() + limit;
-    while (!(run.done = done()) && Clock::now() < end) {
+    const bool show = std::getenv("BENCH_FRAMES") != nullptr;
+    do {
         const auto start = Clock::now();
         h.step_frame();
-        run.longest_ms =
-            std::max(run.longest_ms,
-                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (show && ms > 20) std::printf("  frame %d: %.1f ms\n", run.frames, ms);
+        run.longest_ms = std::max(run.longest_ms, ms);
         ++run.frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    } while (!(run.done = done()) && Clock::now() < end);
     return run;
 }
 
@@ -114,7 +116,10 @@ int run_case(const std::string& name) {
         h.start();
         marbleton::testing::run_until_ql_idle(h, std::chrono::seconds(20));
         g.ql_token = "bench";
-        const auto started = [&g, &run] { return run.frames > 0 && g.ql_pending_request.empty(); };
+        // Downloads the library queues are held: its own answer is what counts.
+        const auto started = [&g] {
+            return g.ql_pending_request.empty() || g.ql_pending_request == "download_pack";
+        };
         if (name == "save_error") {
             server.script("/save", {QlAnswer{400, error_of(kHugeText)}});
             g._ql_upload_cloud_save();
