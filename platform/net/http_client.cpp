@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/net/http_url_rules.hpp"
 
@@ -14,16 +15,27 @@ namespace {
 
 constexpr long kReceiveBufferBytes = 512 * 1024;
 
+// A fast server could hand over a whole large body within one poll; taking it in is spread
+// over frames instead.
+constexpr std::size_t kBodyBytesPerPoll = 2u << 20;
+
 struct BodySink {
     std::vector<std::uint8_t>* body = nullptr;
     std::size_t cap = 0;
     bool over_cap = false;
+    std::size_t taken_this_poll = 0;
+    bool paused = false;
 };
 
 // Stops the transfer (by taking less than offered) once the body would pass its cap.
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
+    if (sink->taken_this_poll >= kBodyBytesPerPoll) {
+        sink->paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // offered again once the next poll resumes it
+    }
+    sink->taken_this_poll += bytes;
     if (bytes > sink->cap - sink->body->size()) {
         sink->over_cap = true;
         return 0;
@@ -218,6 +230,8 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
 void HttpClient::poll() {
     Impl& s = *impl_;
     if (!s.easy) return;
+    s.sink.taken_this_poll = 0;
+    if (std::exchange(s.sink.paused, false)) curl_easy_pause(s.easy, CURLPAUSE_CONT);
     int running = 0;
     curl_multi_perform(s.multi, &running);
     int queued = 0;
