@@ -122,7 +122,7 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
 void Main::_ql_read_answer(mb::HttpResponse response) {
     const QlBody body = ql_pending_request == "download_pack" ? QlBody::bytes : QlBody::json;
     platform_.background().run([this, response = std::move(response),
-                                body](std::stop_token) mutable -> mb::BackgroundWork::Result {
+                                body](mb::StopToken) mutable -> mb::BackgroundWork::Result {
         auto read = std::make_shared<QlReadAnswer>(ql_read_answer(std::move(response), body));
         return [this, read] { _on_ql_request_completed(*read); };
     });
