@@ -66,7 +66,7 @@ void Main::_ql_install_pack_file(const std::string& received_slug, const fs::pat
     }
     ql_pending_request = "download_pack";
     ql_pending_pack_slug = slug;
-    platform_.background().run([unpack, game = this](std::stop_token) {
+    platform_.background().run([unpack, game = this](mb::StopToken) {
         const QlUnpackOutcome outcome = ql_unpack_pack(unpack);
         return
             [game, slug = unpack.slug, outcome] { game->_ql_finish_pack_install(slug, outcome); };

@@ -35,6 +35,8 @@
 
 namespace marbleton {
 
+struct QlReadAnswer;  // online/ql_answer.hpp
+
 struct ModelBounds {
     int min_x = 0;
     int min_y = 0;
@@ -385,7 +387,8 @@ class Main {
     void _ql_setup();
     void _ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
                      const std::string& pending, const std::string& pack_slug = "");
-    void _on_ql_request_completed(const mb::HttpResponse& response);
+    void _ql_read_answer(mb::HttpResponse response);  // parsed off the frame, then:
+    void _on_ql_request_completed(const QlReadAnswer& read);
     std::vector<std::string> _ql_headers(bool json_body) const;
     std::string _ql_build_url(const std::string& route) const;
     std::string _ql_route_mode_label() const;

@@ -296,7 +296,7 @@ void HttpClient::poll() {
         // Idle before the callback, so that the callback may start the next request.
         Done done = std::move(s.done);
         HttpResponse response = std::move(s.response);
-        if (done) done(response);
+        if (done) done(std::move(response));
         return;
     }
 }

@@ -58,7 +58,8 @@ struct HttpResponse {
 
 class HttpClient {
   public:
-    using Done = std::function<void(const HttpResponse&)>;
+    // Given the response to keep: a large body need not be copied.
+    using Done = std::function<void(HttpResponse)>;
 
     HttpClient();
     ~HttpClient();

@@ -239,7 +239,7 @@ void HttpClient::poll() {
         response.code = kWriteError;
         response.error = error_text(kWriteError);
     }
-    if (done) done(response);
+    if (done) done(std::move(response));
 }
 
 void HttpClient::cancel() {

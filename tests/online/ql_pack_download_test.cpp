@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -54,9 +55,12 @@ QlAnswer zip_answer(std::string bytes) {
 class WorkerHold {
   public:
     explicit WorkerHold(mb::BackgroundWork& work) {
-        work.run([this](std::stop_token stop) {
+        work.run([this](mb::StopToken stop) {
             std::unique_lock lock(mutex_);
-            released_.wait(lock, stop, [this] { return let_go_; });
+            // The stop is a flag nobody signals: looked at between short waits.
+            while (!let_go_ && !stop.stop_requested()) {
+                released_.wait_for(lock, std::chrono::milliseconds(10));
+            }
             return mb::BackgroundWork::Result{};
         });
     }
@@ -70,7 +74,7 @@ class WorkerHold {
 
   private:
     std::mutex mutex_;
-    std::condition_variable_any released_;
+    std::condition_variable released_;
     bool let_go_ = false;
 };
 
