@@ -171,7 +171,7 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
         return;
     }
     // A title with a stray byte is one bad title, not a broken answer.
-    const std::optional<mb::Json> parsed = mb::parse_json_replacing_bad_characters(text);
+    std::optional<mb::Json> parsed = mb::parse_json_replacing_bad_characters(text);
     if (!parsed || !parsed->is_object()) {
         if (!ql_use_query_routes && resend("Server returned non-JSON")) return;
         forget_password();
@@ -215,7 +215,7 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     } else if (pending == "packs") {
         _ql_apply_pack_catalog(answer);
     } else if (pending == "save_get") {
-        _ql_apply_cloud_save(answer);
+        _ql_apply_cloud_save(std::move(*parsed));  // read on background work
     } else if (pending == "save_post") {
         ql_last_status = "Cloud save updated";
         _show_message(ql_last_status, 1.2f);

@@ -115,6 +115,9 @@ inline constexpr const char* QL_DOWNLOADS_DIR = "user://downloads";
 #define QL_EXTRA_CA_FILE ""
 #endif
 
+struct LoadedCloudSave;
+struct ProgressMark;
+
 class Main {
   public:
     explicit Main(mb::Platform& platform);
@@ -355,7 +358,6 @@ class Main {
     void _load_progress();
     void _save_progress();
     static mb::Json _variant_to_array(const mb::Json& value);
-    static SavedList _saved_list(const mb::Json* value);
 
     // ---- service request channel (online/ql_channel.cpp) ---------------------------------
     // The base URL and extra authority start as the build's constants; tests point them at
@@ -468,7 +470,10 @@ class Main {
     mb::Json _ql_build_save_payload() const;
     void _ql_upload_cloud_save();
     void _ql_download_cloud_save();
-    void _ql_apply_cloud_save(const mb::Json& answer);
+    // The answer is read on background work, then taken over on the frame.
+    void _ql_apply_cloud_save(mb::Json answer);
+    void _ql_take_cloud_save(std::optional<LoadedCloudSave> read, const ProgressMark* mark);
+    std::shared_ptr<const ProgressMark> ql_load_mark;  // the progress when Load Save was pressed
 
     // ---- world scene and camera framing (scene/world.cpp) --------------------------------
     mb::Node3D* world = nullptr;
