@@ -12,21 +12,23 @@ namespace mb {
 
 struct BackgroundWork::Shared {
     std::mutex mutex;
-    std::condition_variable_any wake;
+    std::condition_variable wake;
     std::deque<Job> jobs;
     std::deque<Result> results;
-    std::jthread worker;  // last: it stops and is joined before the queues go
+    std::atomic<bool> stopping{false};
+    std::thread worker;
 
-    void work(std::stop_token stop) {
+    void work() {
         for (;;) {
             std::unique_lock lock(mutex);
-            if (!wake.wait(lock, stop, [this] { return !jobs.empty(); })) return;
+            wake.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
+            if (stopping.load()) return;
             Job job = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
-            Result result = job(stop);
-            if (stop.stop_requested()) return;
+            Result result = job(StopToken(stopping));
             lock.lock();
+            if (stopping.load()) return;
             results.push_back(std::move(result));
         }
     }
@@ -34,7 +36,14 @@ struct BackgroundWork::Shared {
 
 BackgroundWork::BackgroundWork() : shared_(std::make_unique<Shared>()) {}
 
-BackgroundWork::~BackgroundWork() = default;
+BackgroundWork::~BackgroundWork() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->wake.notify_one();
+    if (shared_->worker.joinable()) shared_->worker.join();
+}
 
 void BackgroundWork::run(Job job) {
     ++unfinished_;
@@ -42,8 +51,7 @@ void BackgroundWork::run(Job job) {
         std::lock_guard lock(shared_->mutex);
         shared_->jobs.push_back(std::move(job));
         if (!shared_->worker.joinable()) {
-            shared_->worker = std::jthread(
-                [shared = shared_.get()](std::stop_token stop) { shared->work(std::move(stop)); });
+            shared_->worker = std::thread([shared = shared_.get()] { shared->work(); });
         }
     }
     shared_->wake.notify_one();

@@ -9,17 +9,28 @@
 // In the browser, which has no threads here, poll() runs the oldest job and then its result:
 // the frame that gave the job goes on, the next one carries it.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stop_token>
 
 namespace mb {
+
+// Whether the job's owner is going away. (Not std::stop_token: the libc++ of emscripten and of
+// the clang build has none yet.)
+class StopToken {
+  public:
+    explicit StopToken(const std::atomic<bool>& stopping) : stopping_(&stopping) {}
+    bool stop_requested() const { return stopping_->load(std::memory_order_relaxed); }
+
+  private:
+    const std::atomic<bool>* stopping_;
+};
 
 class BackgroundWork {
   public:
     using Result = std::function<void()>;
-    using Job = std::function<Result(std::stop_token)>;
+    using Job = std::function<Result(StopToken)>;
 
     BackgroundWork();
     ~BackgroundWork();

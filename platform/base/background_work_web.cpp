@@ -7,7 +7,7 @@
 namespace mb {
 
 struct BackgroundWork::Shared {
-    std::stop_source stop;  // never asked: a page that goes away takes its jobs with it
+    std::atomic<bool> stopping{false};  // never set: a page that goes away takes its jobs along
     std::deque<Job> jobs;
 };
 
@@ -24,7 +24,7 @@ void BackgroundWork::poll() {
     if (shared_->jobs.empty()) return;
     Job job = std::move(shared_->jobs.front());
     shared_->jobs.pop_front();
-    Result result = job(shared_->stop.get_token());
+    Result result = job(StopToken(shared_->stopping));
     --unfinished_;
     if (result) result();
 }

@@ -28,14 +28,14 @@ TEST(BackgroundWork, JobsRunOffThePollingThreadAndResultsRunOnItInOrder) {
     std::vector<std::string> log;
     std::atomic<bool> job_on_poller{false};
     for (const char* name : {"first", "second", "third"}) {
-        work.run([&, name](std::stop_token) -> BackgroundWork::Result {
+        work.run([&, name](StopToken) -> BackgroundWork::Result {
             if (std::this_thread::get_id() == poller) job_on_poller = true;
             return [&, name] {
                 EXPECT_EQ(std::this_thread::get_id(), poller);
                 log.push_back(name);
                 // A result may give the next job.
                 if (std::string(name) == "second") {
-                    work.run([&](std::stop_token) -> BackgroundWork::Result {
+                    work.run([&](StopToken) -> BackgroundWork::Result {
                         return [&] { log.push_back("given by second"); };
                     });
                 }
@@ -56,13 +56,13 @@ TEST(BackgroundWork, DestructionStopsTheRunningJobAndDropsTheRest) {
     bool result_ran = false;
     {
         BackgroundWork work;
-        work.run([&](std::stop_token stop) -> BackgroundWork::Result {
+        work.run([&](StopToken stop) -> BackgroundWork::Result {
             started.count_down();
             while (!stop.stop_requested()) std::this_thread::yield();
             saw_stop = true;
             return [&] { result_ran = true; };
         });
-        work.run([&](std::stop_token) -> BackgroundWork::Result {
+        work.run([&](StopToken) -> BackgroundWork::Result {
             later_job_ran = true;
             return {};
         });
