@@ -76,19 +76,19 @@ void load_save(const char* what, const std::string& save) {
     double longest = 0;
     int frames = 0;
     const auto begin = Clock::now();
-    const auto loaded = [&] { return g.message_label->text.starts_with("Cloud save loaded"); };
-    while ((!loaded() || !g.ql_pending_request.empty()) && ms_since(begin) < 120'000) {
+    std::string loaded;  // the load's toast, replaced once the upload is answered
+    while ((loaded.empty() || !g.ql_pending_request.empty()) && ms_since(begin) < 120'000) {
         const auto start = Clock::now();
         h.step_frame();
         longest = std::max(longest, ms_since(start));
         ++frames;
+        if (g.message_label->text.starts_with("Cloud save loaded")) loaded = g.message_label->text;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::printf("| %s | %.1f ms | %d | %.0f ms | %+.1f MiB | %zu level ids, %zu pack ids | %s |\n",
                 what, longest, frames, ms_since(begin),
                 static_cast<double>(status_kib("VmHWM:") - resident) / 1024.0,
-                g.completed_level_ids.size(), g.saved_active_pack_ids.size(),
-                g.message_label->text.c_str());
+                g.completed_level_ids.size(), g.saved_active_pack_ids.size(), loaded.c_str());
 }
 
 void start_on_bloated_file() {

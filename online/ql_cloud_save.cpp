@@ -47,7 +47,7 @@ void Main::_ql_apply_cloud_save(Json answer) {
     const int level_now = current_level;
     platform_.background().run([this, answer = std::move(answer), level_now,
                                 mark = std::exchange(ql_load_mark, nullptr)](
-                                   std::stop_token) -> mb::BackgroundWork::Result {
+                                   mb::StopToken) -> mb::BackgroundWork::Result {
         auto loaded =
             std::make_shared<std::optional<LoadedCloudSave>>(read_cloud_save(answer, level_now));
         return [this, loaded, mark] { _ql_take_cloud_save(std::move(*loaded), mark.get()); };
