@@ -136,7 +136,7 @@ void Main::_ql_read_answer(mb::HttpResponse response) {
     });
 }
 
-void Main::_on_ql_request_completed(const QlReadAnswer& read) {
+void Main::_on_ql_request_completed(QlReadAnswer& read) {
     const mb::HttpResponse& response = read.response;
     std::string pending = std::exchange(ql_pending_request, {});
     std::string slug = std::exchange(ql_pending_pack_slug, {});
@@ -231,7 +231,7 @@ void Main::_on_ql_request_completed(const QlReadAnswer& read) {
     } else if (pending == "packs") {
         _ql_apply_pack_catalog(answer);
     } else if (pending == "save_get") {
-        _ql_apply_cloud_save(answer);
+        _ql_apply_cloud_save(std::move(*read.object));  // read on background work
     } else if (pending == "save_post") {
         ql_last_status = "Cloud save updated";
         _show_message(ql_last_status, 1.2f);

@@ -123,6 +123,9 @@ inline constexpr const char* QL_DOWNLOADS_DIR = "user://downloads";
 #define QL_EXTRA_CA_FILE ""
 #endif
 
+struct LoadedCloudSave;
+struct ProgressMark;
+
 class Main {
   public:
     explicit Main(mb::Platform& platform);
@@ -364,7 +367,6 @@ class Main {
     void _load_progress();
     void _save_progress();
     static mb::Json _variant_to_array(const mb::Json& value);
-    static SavedList _saved_list(const mb::Json* value);
 
     // ---- service request channel (online/ql_channel.cpp) ---------------------------------
     // The base URL and extra authority start as the build's constants; tests point them at
@@ -388,7 +390,7 @@ class Main {
     void _ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
                      const std::string& pending, const std::string& pack_slug = "");
     void _ql_read_answer(mb::HttpResponse response);  // parsed off the frame, then:
-    void _on_ql_request_completed(const QlReadAnswer& read);
+    void _on_ql_request_completed(QlReadAnswer& read);  // may take its object over
     std::vector<std::string> _ql_headers(bool json_body) const;
     std::string _ql_build_url(const std::string& route) const;
     std::string _ql_route_mode_label() const;
@@ -491,7 +493,10 @@ class Main {
     mb::Json _ql_build_save_payload() const;
     void _ql_upload_cloud_save();
     void _ql_download_cloud_save();
-    void _ql_apply_cloud_save(const mb::Json& answer);
+    // The answer is read on background work, then taken over on the frame.
+    void _ql_apply_cloud_save(mb::Json answer);
+    void _ql_take_cloud_save(std::optional<LoadedCloudSave> read, const ProgressMark* mark);
+    std::shared_ptr<const ProgressMark> ql_load_mark;  // the progress when Load Save was pressed
 
     // ---- world scene and camera framing (scene/world.cpp) --------------------------------
     mb::Node3D* world = nullptr;
