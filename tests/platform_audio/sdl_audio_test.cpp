@@ -48,9 +48,11 @@ TEST(SdlAudio, OpensOnTheFirstSoundAndPlaysItThroughTheCallback) {
     ASSERT_NE(audio.mixer(), nullptr);
     EXPECT_EQ(made_for, audio.mixer()->sample_rate());
     ASSERT_TRUE(wait_until([&] { return audio.mixer()->sounds_started() == 1; }));
+    // The voices' count is that of the last buffer mixed: one mixed after the start tells.
     const std::uint64_t started_at = audio.mixer()->frames_mixed();
-    ASSERT_TRUE(wait_until([&] { return audio.mixer()->voices_playing() == 0; }));
-    EXPECT_GT(audio.mixer()->frames_mixed(), started_at);
+    EXPECT_TRUE(wait_until([&] {
+        return audio.mixer()->frames_mixed() > started_at && audio.mixer()->voices_playing() == 0;
+    }));
     EXPECT_GT(audio.poll(), 0.0);  // just played: it stays open a while
 
     // Silenced, a request is taken and dropped at once.
