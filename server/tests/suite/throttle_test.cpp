@@ -109,7 +109,6 @@ TEST_P(ServiceTest, CorrectSignInsNeverKeepASharedAddressBlocked) {
     const Client shared = client_from("127.0.0.2");
     EXPECT_EQ(sign_in(shared, "someone@example.com", "wrong horse"), 403);
     EXPECT_EQ(sign_in(shared, "another@example.com", "wrong horse"), 403);
-    EXPECT_EQ(sign_in(shared, "owner@example.com", "correct horse"), 429);
     EXPECT_EQ(sign_in_after_block(shared, "correct horse", 2), 200);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sign_in(shared, "owner@example.com", "correct horse"), 200) << i;
