@@ -23,25 +23,28 @@ std::optional<std::string> read_all(int fd, std::size_t expected) {
 
 }  // namespace
 
+std::shared_ptr<SharedFiles::Slot> SharedFiles::slot_of(const Key& key) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(slots_, [](const auto& entry) {
+        return entry.second.use_count() == 1 && entry.second->bytes.expired();
+    });
+    std::shared_ptr<Slot>& slot = slots_[key];
+    if (!slot) slot = std::make_shared<Slot>();
+    return slot;
+}
+
 std::shared_ptr<const std::string> SharedFiles::bytes_of(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return nullptr;
-    const Key key{
-        info.st_dev, info.st_ino, info.st_size,
-        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-    {
-        const std::lock_guard lock(mutex_);
-        if (auto held = held_[key].lock()) return held;
-    }
-    // Read without the lock: other files go on being served meanwhile.
+    const std::shared_ptr<Slot> slot = slot_of(
+        {info.st_dev, info.st_ino, info.st_size,
+         static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec});
+    const std::lock_guard lock(slot->mutex);
+    if (auto held = slot->bytes.lock()) return held;
     std::optional<std::string> read = read_all(fd, static_cast<std::size_t>(info.st_size));
     if (!read) return nullptr;
     auto bytes = std::make_shared<const std::string>(std::move(*read));
-    const std::lock_guard lock(mutex_);
-    std::weak_ptr<const std::string>& slot = held_[key];
-    if (auto raced = slot.lock()) return raced;  // another answer read it first
-    slot = bytes;
-    std::erase_if(held_, [](const auto& entry) { return entry.second.expired(); });
+    slot->bytes = bytes;
     return bytes;
 }
 

@@ -20,8 +20,16 @@ class SharedFiles {
 
   private:
     using Key = std::tuple<dev_t, ino_t, off_t, long long>;  // device, inode, size, mtime (ns)
+    // One file's copy. Its own lock, so that a burst of first requests reads the file once
+    // while other files are read meanwhile.
+    struct Slot {
+        std::mutex mutex;
+        std::weak_ptr<const std::string> bytes;
+    };
+    std::shared_ptr<Slot> slot_of(const Key& key);
+
     std::mutex mutex_;
-    std::map<Key, std::weak_ptr<const std::string>> held_;
+    std::map<Key, std::shared_ptr<Slot>> slots_;
 };
 
 }  // namespace quillory
