@@ -25,20 +25,23 @@ std::int64_t SignInThrottle::blocked_until(const Store::AttemptCount& count) con
 SignInThrottle::Attempt SignInThrottle::begin(const std::string& action, const std::string& account,
                                               const std::string& address, std::int64_t now) {
     // The account's part is hashed: an e-mail of any length makes a bucket of one size.
-    const Attempt attempt{action + ":pair:" + address + "|" + sha256_hex(account),
-                          action + ":address:" + address};
-    const std::int64_t blocked = store_.count_attempt(
+    Attempt attempt{action + ":pair:" + address + "|" + sha256_hex(account),
+                    action + ":address:" + address,
+                    {},
+                    now};
+    const Store::CountedAttempt counted = store_.count_attempt(
         {attempt.pair_bucket, attempt.address_bucket}, now, now - 2 * policy_.max_block_seconds,
         [this](const Store::AttemptCount& count) { return blocked_until(count); });
-    if (blocked > 0)
+    if (counted.blocked_until > 0)
         throw ServiceError(429, "Too many attempts. Please wait a little and try again.",
-                           static_cast<int>(blocked - now));
+                           static_cast<int>(counted.blocked_until - now));
+    attempt.address_before = counted.before.at(attempt.address_bucket);
     return attempt;
 }
 
 void SignInThrottle::succeeded(const Attempt& attempt) {
     store_.forget_attempts(attempt.pair_bucket);
-    store_.take_back_attempt(attempt.address_bucket);
+    store_.take_back_attempt(attempt.address_bucket, attempt.address_before, attempt.at);
 }
 
 }  // namespace quillory

@@ -20,7 +20,9 @@ struct ThrottlePolicy {
 // the one before (first_block_seconds, then 2x, 4x, ... up to max_block_seconds); a bucket
 // quiet for twice the longest block is forgotten. Attempts are counted before the password is
 // checked, so parallel guesses cannot slip past the count; a success takes its count back
-// (the pair's is cleared). Counts live in the store, shared by every process.
+// (the pair's is cleared) and the time it set, so only failures arm or extend a block: on an
+// address many people share, correct sign-ins never keep it blocked. Counts live in the store,
+// shared by every process.
 class SignInThrottle {
   public:
     SignInThrottle(Store& store, ThrottlePolicy policy);
@@ -28,6 +30,8 @@ class SignInThrottle {
     struct Attempt {
         std::string pair_bucket;
         std::string address_bucket;
+        Store::AttemptCount address_before;
+        std::int64_t at = 0;
     };
     // 429 with Retry-After while a bucket is blocked; otherwise the attempt is counted as a
     // failure until succeeded() says otherwise. `action` keeps sign-ins and password changes

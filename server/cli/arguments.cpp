@@ -9,13 +9,13 @@ namespace quillory {
 
 namespace {
 
-const Flag* find_flag(const CommandSpec& spec, const std::string& name) {
-    for (const Flag& flag : spec.flags)
+const Flag* find_flag(const CommandSyntax& syntax, const std::string& name) {
+    for (const Flag& flag : syntax.flags)
         if (name == flag.name) return &flag;
     return nullptr;
 }
 
-bool load_config(const CommandSpec& spec, const std::string& path, Arguments& out,
+bool load_config(const CommandSyntax& syntax, const std::string& path, Arguments& out,
                  std::string& error) {
     std::ifstream in(path);
     const nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
@@ -24,7 +24,7 @@ bool load_config(const CommandSpec& spec, const std::string& path, Arguments& ou
         return false;
     }
     for (const auto& [name, value] : config.items()) {
-        const Flag* flag = find_flag(spec, name);
+        const Flag* flag = find_flag(syntax, name);
         if (!flag) continue;  // one file may configure several commands
         if (value.is_string())
             out.set(name, value.get<std::string>());
@@ -64,8 +64,8 @@ std::int64_t Arguments::number(const std::string& name, std::int64_t fallback) c
     throw std::invalid_argument("--" + name + " needs a whole number");
 }
 
-bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& args, Arguments& out,
-                     std::string& error) {
+bool parse_arguments(const CommandSyntax& syntax, const std::vector<std::string>& args,
+                     Arguments& out, std::string& error) {
     Arguments command_line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -81,9 +81,9 @@ bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& ar
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        const Flag* flag = find_flag(spec, name);
+        const Flag* flag = find_flag(syntax, name);
         if (!flag) {
-            error = "unknown option --" + name + " for " + spec.name;
+            error = "unknown option --" + name + " for " + syntax.name;
             return false;
         }
         if (flag->value_name && !inline_value) {
@@ -95,17 +95,17 @@ bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& ar
         }
         command_line.add(name, value);
     }
-    if (command_line.has("config") && !load_config(spec, command_line.text("config"), out, error))
+    if (command_line.has("config") && !load_config(syntax, command_line.text("config"), out, error))
         return false;
-    for (const Flag& flag : spec.flags)
+    for (const Flag& flag : syntax.flags)
         if (command_line.has(flag.name)) out.set_all(flag.name, command_line.texts(flag.name));
     return true;
 }
 
-std::string usage(const CommandSpec& spec) {
-    std::string text = "usage: quillory-server " + std::string(spec.name) + " [options]\n" +
-                       spec.summary + "\n\noptions:\n";
-    for (const Flag& flag : spec.flags) {
+std::string usage(const CommandSyntax& syntax) {
+    std::string text = "usage: quillory-server " + std::string(syntax.name) + " [options]\n" +
+                       syntax.summary + "\n\noptions:\n";
+    for (const Flag& flag : syntax.flags) {
         std::string left = "  --" + std::string(flag.name);
         if (flag.value_name) left += " " + std::string(flag.value_name);
         if (left.size() < 30) left.resize(30, ' ');

@@ -14,7 +14,7 @@ struct Flag {
     bool repeatable = false;  // each value is kept, joined with commas
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     const char* name;  // "serve", "pack add", ...
     const char* summary;
     std::vector<Flag> flags;
@@ -42,8 +42,8 @@ class Arguments {
 };
 
 // Returns false with `error` set for an unknown flag, a missing value or a bad config file.
-bool parse_arguments(const CommandSpec& spec, const std::vector<std::string>& args, Arguments& out,
-                     std::string& error);
-std::string usage(const CommandSpec& spec);
+bool parse_arguments(const CommandSyntax& syntax, const std::vector<std::string>& args,
+                     Arguments& out, std::string& error);
+std::string usage(const CommandSyntax& syntax);
 
 }  // namespace quillory

@@ -7,7 +7,7 @@
 namespace quillory {
 
 struct Command {
-    CommandSpec spec;
+    CommandSyntax syntax;
     int (*run)(const Arguments& args);  // returns the process exit code
 };
 

@@ -25,14 +25,14 @@ void print_overview(const std::vector<quillory::Command>& commands, std::FILE* o
     std::fprintf(out,
                  "usage: quillory-server COMMAND [options]   (COMMAND --help for its options)\n\n");
     for (const quillory::Command& command : commands)
-        std::fprintf(out, "  %-22s %s\n", command.spec.name, command.spec.summary);
+        std::fprintf(out, "  %-22s %s\n", command.syntax.name, command.syntax.summary);
 }
 
 // "pack add --slug x" -> the command "pack add" and the remaining words.
 const quillory::Command* find_command(const std::vector<quillory::Command>& commands,
                                       const std::vector<std::string>& words, std::size_t& used) {
     for (const quillory::Command& command : commands) {
-        const std::string name = command.spec.name;
+        const std::string name = command.syntax.name;
         const std::size_t space = name.find(' ');
         if (space == std::string::npos && !words.empty() && words[0] == name) {
             used = 1;
@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
                                         words.end());
     for (const std::string& word : rest) {
         if (word == "--help") {
-            std::fputs(quillory::usage(command->spec).c_str(), stdout);
+            std::fputs(quillory::usage(command->syntax).c_str(), stdout);
             return 0;
         }
     }
     quillory::Arguments args;
     std::string error;
-    if (!quillory::parse_arguments(command->spec, rest, args, error)) {
-        std::fprintf(stderr, "%s\n\n%s", error.c_str(), quillory::usage(command->spec).c_str());
+    if (!quillory::parse_arguments(command->syntax, rest, args, error)) {
+        std::fprintf(stderr, "%s\n\n%s", error.c_str(), quillory::usage(command->syntax).c_str());
         return 2;
     }
     try {

@@ -81,7 +81,10 @@ ListenOptions listen_options(const Arguments& args) {
     options.tls_key = args.text("tls-key");
     options.allow_readable_tls_key = args.has("allow-readable-tls-key");
     options.threads = count(args, "threads", 64);
-    options.io_threads = static_cast<std::size_t>(args.number("io-threads", 0));
+    // 0: one per core.
+    const std::int64_t io_threads = args.number("io-threads", 0);
+    if (io_threads < 0) throw std::invalid_argument("--io-threads cannot be negative");
+    options.io_threads = static_cast<std::size_t>(io_threads);
     options.limits.head = seconds(args, "read-timeout-seconds", 10);
     options.limits.body = seconds(args, "body-timeout-seconds", 10);
     options.limits.write = seconds(args, "write-timeout-seconds", 10);
@@ -114,24 +117,22 @@ std::size_t default_connections(const Arguments& args, const ListenOptions& list
 
 ApiConfig api_config(const Arguments& args) {
     ApiConfig config;
-    config.auth_body_bytes = static_cast<std::size_t>(args.number("max-auth-kib", 8)) * 1024;
-    config.save_body_bytes = static_cast<std::size_t>(args.number("max-save-kib", 256)) * 1024;
-    config.max_json_depth = static_cast<int>(args.number("max-json-depth", 32));
-    config.auth_attempts_per_window = args.number("auth-rate-per-minute", 10);
-    config.rate_window_seconds = args.number("rate-window-seconds", 60);
-    if (config.rate_window_seconds < 1)
-        throw std::invalid_argument("--rate-window-seconds must be positive");
-    config.accounts.session_idle_seconds = args.number("session-idle-seconds", 30LL * 24 * 3600);
-    config.saves.uploads_per_window = args.number("save-rate-per-minute", 30);
+    config.auth_body_bytes = count(args, "max-auth-kib", 8) * 1024;
+    config.save_body_bytes = count(args, "max-save-kib", 256) * 1024;
+    config.max_json_depth = static_cast<int>(positive(args, "max-json-depth", 32));
+    config.auth_attempts_per_window = positive(args, "auth-rate-per-minute", 10);
+    config.rate_window_seconds = positive(args, "rate-window-seconds", 60);
+    config.accounts.session_idle_seconds = positive(args, "session-idle-seconds", 30LL * 24 * 3600);
+    config.saves.uploads_per_window = positive(args, "save-rate-per-minute", 30);
     config.saves.window_seconds = config.rate_window_seconds;
     config.saves.max_save_bytes = config.save_body_bytes;
     config.saves.versions_kept = static_cast<int>(args.number("save-versions", 10));
     config.saves.saves_per_account = static_cast<int>(args.number("saves-per-account", 8));
     if (config.saves.versions_kept < 1 || config.saves.saves_per_account < 1)
         throw std::invalid_argument("--save-versions and --saves-per-account must be at least 1");
-    config.accounts.session_max_seconds = args.number("session-max-seconds", 30LL * 24 * 3600);
+    config.accounts.session_max_seconds = positive(args, "session-max-seconds", 30LL * 24 * 3600);
     config.accounts.throttle = {config.auth_attempts_per_window, config.rate_window_seconds,
-                                args.number("auth-backoff-max-seconds", 3600)};
+                                positive(args, "auth-backoff-max-seconds", 3600)};
     return config;
 }
 

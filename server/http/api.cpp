@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "server/http/json_body.hpp"
+#include "server/http/limit_key.hpp"
 #include "server/service_error.hpp"
 #include "server/version.hpp"
 
@@ -71,7 +72,9 @@ ApiResponse Api::handle(const ApiRequest& request) {
         return retry_later(
             error_response(503, "The service is briefly unavailable. Please try again soon."));
     } catch (const std::exception& e) {
-        // The reason goes to the operator's error stream only; it never names a value.
+        // The reason goes to the operator's error stream only. A database's reason may quote
+        // values of the row it refused (PostgreSQL's DETAIL line), so that stream is as private
+        // as the database.
         std::fprintf(stderr, "internal error on %s: %s\n", request.route.c_str(), e.what());
         return error_response(500, "The service had a problem. Please try again later.");
     }
@@ -140,17 +143,18 @@ ApiResponse Api::register_account(const ApiRequest& request, std::int64_t now) {
     const nlohmann::json body = auth_body(request);
     // Per address only: a count per e-mail would let a stranger's attempts keep its owner from
     // registering it.
-    limiter_.check({"register:address:" + request.remote_addr}, now);
+    limiter_.check({"register:address:" + limit_key(request.remote_addr)}, now);
     return json_response(200, accounts_.register_account(body, now));
 }
 
 ApiResponse Api::login(const ApiRequest& request, std::int64_t now) {
-    return json_response(200, accounts_.login(auth_body(request), request.remote_addr, now));
+    return json_response(200,
+                         accounts_.login(auth_body(request), limit_key(request.remote_addr), now));
 }
 
 ApiResponse Api::change_password(const ApiRequest& request, std::int64_t now) {
     return json_response(200, accounts_.change_password(request.token, auth_body(request),
-                                                        request.remote_addr, now));
+                                                        limit_key(request.remote_addr), now));
 }
 
 ApiResponse Api::logout(const ApiRequest& request, std::int64_t now) {

@@ -20,11 +20,11 @@ ByteRange choose_range(std::string_view header, std::size_t size) {
     if (header.size() < kUnit.size() ||
         !boost::beast::iequals(header.substr(0, kUnit.size()), kUnit))
         return whole;
-    const std::string_view spec = header.substr(kUnit.size());
-    const std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return whole;
-    const std::string_view from = spec.substr(0, dash);
-    const std::string_view to = spec.substr(dash + 1);
+    const std::string_view ranges = header.substr(kUnit.size());
+    const std::size_t dash = ranges.find('-');
+    if (dash == std::string_view::npos || ranges.find(',') != std::string_view::npos) return whole;
+    const std::string_view from = ranges.substr(0, dash);
+    const std::string_view to = ranges.substr(dash + 1);
     std::size_t first = 0;
     std::size_t last = 0;
     if (from.empty()) {  // the last N bytes

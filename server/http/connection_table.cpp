@@ -32,14 +32,16 @@ bool ConnectionTable::make_room(const std::string* address) {
     return false;
 }
 
-void ConnectionTable::set_idle(Entry& entry, bool idle) {
+bool ConnectionTable::set_idle(Entry& entry, bool idle) {
     const std::lock_guard lock(mutex_);
-    if (!entry.counted_ || entry.idle_ == idle) return;
+    if (!entry.counted_) return false;
+    if (entry.idle_ == idle) return true;
     entry.idle_ = idle;
     if (idle)
         entry.idle_at_ = idle_.insert(idle_.end(), &entry);
     else
         idle_.erase(entry.idle_at_);
+    return true;
 }
 
 void ConnectionTable::release(Entry& entry) {

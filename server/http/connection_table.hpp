@@ -27,7 +27,9 @@ class ConnectionTable {
     // The newcomer's entry, or nullptr when it is refused. Released when the entry is dropped.
     std::shared_ptr<Entry> admit(const std::string& address, Close close);
     // Idle: waiting for the first byte of a request, so it may be closed for a newcomer.
-    void set_idle(Entry& entry, bool idle);
+    // False once the entry has been closed for one: a request that arrived meanwhile must not
+    // be handled, since its answer would be lost with the connection.
+    bool set_idle(Entry& entry, bool idle);
     std::size_t open() const;
 
   private:

@@ -15,6 +15,7 @@
 
 #include "server/http/api_exchange.hpp"
 #include "server/http/byte_range.hpp"
+#include "server/http/limit_key.hpp"
 #include "server/http/on_workers.hpp"
 #include "server/http/request_framing.hpp"
 
@@ -61,12 +62,13 @@ class Connection {
         // The table may close this connection from any thread: the close runs on this
         // connection's strand, and only while the stream is there.
         const auto alive = std::make_shared<beast::tcp_stream*>(&tcp());
-        entry_ = context_.table.admit(
-            address_text(peer_), [weak = std::weak_ptr(alive), executor = tcp().get_executor()] {
-                asio::post(executor, [weak] {
-                    if (const auto stream = weak.lock()) (*stream)->close();
-                });
-            });
+        entry_ =
+            context_.table.admit(limit_key(address_text(peer_)),
+                                 [weak = std::weak_ptr(alive), executor = tcp().get_executor()] {
+                                     asio::post(executor, [weak] {
+                                         if (const auto stream = weak.lock()) (*stream)->close();
+                                     });
+                                 });
         if (!entry_) co_return;
         if constexpr (kTls) {
             tcp().expires_after(context_.limits.handshake);
@@ -92,7 +94,7 @@ class Connection {
         context_.table.set_idle(*entry_, true);
         tcp().expires_after(context_.limits.idle);
         const auto [ec, n] = co_await stream_.async_read_some(buffer_.prepare(kReadChunk), kTuple);
-        context_.table.set_idle(*entry_, false);
+        if (!context_.table.set_idle(*entry_, false)) co_return false;  // closed for a newcomer
         if (ec) co_return false;
         buffer_.commit(n);
         co_return true;
@@ -258,7 +260,9 @@ class Connection {
                                     const Exchange& exchange, bool keep_alive) {
         http::response<http::string_body> message(std::move(head));
         message.keep_alive(keep_alive);
-        message.content_length(body.size());
+        // A 204 has no length, and a 304's would be taken for the length of the file it stands for.
+        const unsigned status = message.result_int();
+        if (status >= 200 && status != 204 && status != 304) message.content_length(body.size());
         if (!exchange.head_only) message.body() = body;
         co_return co_await write(message);
     }

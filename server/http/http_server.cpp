@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -104,20 +105,22 @@ void wait_unless_signalled(std::chrono::milliseconds time) {
 // Unready first; new connections still accepted through the grace, then only the open ones
 // served, each closed after its next answer, until none is left or the drain time is over.
 void stop_gracefully(Api& api, const StopTimes& times, const asio::any_io_executor& accepting,
-                     tcp::acceptor& acceptor, LiveConnections& live) {
+                     std::vector<tcp::acceptor>& acceptors, LiveConnections& live) {
     const auto deadline = std::chrono::steady_clock::now() + times.drain;
     api.begin_stop();
     wait_unless_signalled(std::min(times.grace, times.drain));
-    asio::post(accepting, [&acceptor] {
-        beast::error_code ec;
-        acceptor.close(ec);
+    asio::post(accepting, [&acceptors] {
+        for (tcp::acceptor& acceptor : acceptors) {
+            beast::error_code ec;
+            acceptor.close(ec);
+        }
     });
     if (!live.wait_until_none(deadline))
         std::fprintf(stderr, "the drain time ended with connections still open\n");
 }
 
-// The address to bind, after the plain-HTTP guard; nullopt (and the reason told) otherwise.
-std::optional<tcp::endpoint> bind_address(const ListenOptions& options) {
+// The addresses to bind, after the plain-HTTP guard; nullopt (and the reason told) otherwise.
+std::optional<std::vector<tcp::endpoint>> bind_addresses(const ListenOptions& options) {
     std::vector<tcp::endpoint> endpoints;
     try {
         endpoints = listen_endpoints(options.host, options.port);
@@ -126,22 +129,45 @@ std::optional<tcp::endpoint> bind_address(const ListenOptions& options) {
         return std::nullopt;
     }
     if (options.plain_http && !all_loopback(endpoints)) {
-        std::fprintf(stderr,
-                     "--plain-http is only allowed on a loopback address (%s resolves to %s)\n",
-                     options.host.c_str(), endpoints.front().address().to_string().c_str());
+        for (const tcp::endpoint& endpoint : endpoints)
+            if (!all_loopback({endpoint}))
+                std::fprintf(stderr,
+                             "--plain-http is only allowed on a loopback address (%s resolves "
+                             "to %s)\n",
+                             options.host.c_str(), endpoint.address().to_string().c_str());
         return std::nullopt;
     }
-    return endpoints.front();
+    return endpoints;
 }
 
-bool open_acceptor(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, std::string& error) {
+bool open_acceptor(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, bool v6_only,
+                   std::string& error) {
     beast::error_code ec;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec && v6_only && endpoint.address().is_v6())
+        acceptor.set_option(asio::ip::v6_only(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) error = ec.message();
     return !ec;
+}
+
+// One acceptor per address a name resolves to ("localhost" is often ::1 and 127.0.0.1), all
+// on the port the first one got. An IPv6 one takes IPv6 alone when there are others.
+bool open_acceptors(std::vector<tcp::acceptor>& acceptors, asio::io_context& io,
+                    std::vector<tcp::endpoint> endpoints, const ListenOptions& options) {
+    acceptors.reserve(endpoints.size());
+    for (tcp::endpoint& endpoint : endpoints) {
+        if (!acceptors.empty()) endpoint.port(acceptors.front().local_endpoint().port());
+        std::string error;
+        if (!open_acceptor(acceptors.emplace_back(io), endpoint, endpoints.size() > 1, error)) {
+            std::fprintf(stderr, "cannot listen on %s (%s): %s\n", options.host.c_str(),
+                         endpoint.address().to_string().c_str(), error.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -156,8 +182,8 @@ void block_stop_signals() {
 
 int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening) {
-    const std::optional<tcp::endpoint> endpoint = bind_address(options);
-    if (!endpoint) return 1;
+    const std::optional<std::vector<tcp::endpoint>> endpoints = bind_addresses(options);
+    if (!endpoints) return 1;
     std::optional<asio::ssl::context> tls;
     std::optional<TrustedProxies> proxies;
     try {
@@ -178,13 +204,8 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     LiveConnections live;
     RequestIds ids;
     asio::io_context io(static_cast<int>(io_threads));
-    tcp::acceptor acceptor(io);
-    std::string error;
-    if (!open_acceptor(acceptor, *endpoint, error)) {
-        std::fprintf(stderr, "cannot listen on %s:%d: %s\n", options.host.c_str(), options.port,
-                     error.c_str());
-        return 1;
-    }
+    std::vector<tcp::acceptor> acceptors;
+    if (!open_acceptors(acceptors, io, *endpoints, options)) return 1;
     asio::thread_pool workers(options.threads);
     ConnectionContext context{api,      dispatcher,     log,
                               ids,      workers,        table,
@@ -192,18 +213,19 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     // Half of the I/O threads at most (none when there is one), so the rest always serve.
     InlineSlots quick_reads(io_threads / 2);
     context.quick_reads = &quick_reads;
-    // On a strand, so that a stop may close the acceptor between two of its accepts.
+    // On a strand, so that a stop may close the acceptors between two of their accepts.
     const asio::any_io_executor accepting = asio::make_strand(io);
-    asio::co_spawn(accepting,
-                   accept_connections(acceptor, io, context, tls ? &*tls : nullptr, live,
-                                      LiveConnections::Ticket(live)),
-                   asio::detached);
+    for (tcp::acceptor& acceptor : acceptors)
+        asio::co_spawn(accepting,
+                       accept_connections(acceptor, io, context, tls ? &*tls : nullptr, live,
+                                          LiveConnections::Ticket(live)),
+                       asio::detached);
     std::thread stopper([&] {
         wait_for_stop_signal();
-        stop_gracefully(api, options.stop, accepting, acceptor, live);
+        stop_gracefully(api, options.stop, accepting, acceptors, live);
         io.stop();
     });
-    on_listening(acceptor.local_endpoint().port());
+    on_listening(acceptors.front().local_endpoint().port());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < io_threads; ++i) threads.emplace_back([&io] { io.run(); });
     for (std::thread& thread : threads) thread.join();

@@ -1,5 +1,6 @@
 #include "server/http/listen_address.hpp"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <stdexcept>
 
@@ -17,7 +18,9 @@ std::vector<boost::asio::ip::tcp::endpoint> listen_endpoints(const std::string& 
         throw std::runtime_error("cannot resolve " + host + ": " +
                                  (ec ? ec.message() : std::string("no address")));
     std::vector<boost::asio::ip::tcp::endpoint> endpoints;
-    for (const auto& result : results) endpoints.push_back(result.endpoint());
+    for (const auto& result : results)  // a name listed twice in the hosts file comes twice
+        if (std::find(endpoints.begin(), endpoints.end(), result.endpoint()) == endpoints.end())
+            endpoints.push_back(result.endpoint());
     return endpoints;
 }
 

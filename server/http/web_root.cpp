@@ -107,17 +107,6 @@ Found find_file(const std::filesystem::path& root, const std::vector<std::string
     return found;
 }
 
-std::optional<std::string> read_all(int fd) {
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return bytes;
-        if (got < 0) return std::nullopt;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 std::string entity_tag(int fd, const char* coding) {
     struct stat info {};
     ::fstat(fd, &info);
@@ -170,7 +159,7 @@ const Coding* swap_in_precompressed(const ApiRequest& request, Found& found) {
     return nullptr;
 }
 
-ApiResponse file_answer(const ApiRequest& request, Found found) {
+ApiResponse file_answer(const ApiRequest& request, Found found, SharedFiles& files) {
     const bool precompressed =
         std::any_of(std::begin(kPrecompressed), std::end(kPrecompressed), [&](const Coding& c) {
             return is_regular_file(found.folder.get(), found.name + c.suffix);
@@ -187,15 +176,15 @@ ApiResponse file_answer(const ApiRequest& request, Found found) {
         answer.status = 304;
         return answer;
     }
-    std::optional<std::string> bytes = read_all(found.file.get());
+    std::shared_ptr<const std::string> bytes = files.bytes_of(found.file.get());
     if (!bytes) return plain(500, "The file could not be read.\n");
     // Sent from a shared buffer: an engine compresses only bodies it holds itself.
-    if (!bytes->empty())
-        answer.shared_body = std::make_shared<const std::string>(std::move(*bytes));
+    if (!bytes->empty()) answer.shared_body = std::move(bytes);
     return answer;
 }
 
-ApiResponse unadorned_answer(const std::filesystem::path& folder, const ApiRequest& request) {
+ApiResponse unadorned_answer(const std::filesystem::path& folder, const ApiRequest& request,
+                             SharedFiles& files) {
     if (request.method != "GET" && request.method != "HEAD") {
         ApiResponse refused = plain(405, "Only GET and HEAD are served here.\n");
         refused.headers.emplace_back("Allow", "GET, HEAD");
@@ -205,13 +194,13 @@ ApiResponse unadorned_answer(const std::filesystem::path& folder, const ApiReque
     if (!parts) return plain(400, "The path is not one of a file here.\n");
     Found found = find_file(folder, *parts, parts->empty() || request.path.ends_with('/'));
     if (!found.file.valid()) return plain(404, "There is no such file.\n");
-    return file_answer(request, std::move(found));
+    return file_answer(request, std::move(found), files);
 }
 
 }  // namespace
 
 ApiResponse WebRoot::answer(const ApiRequest& request) const {
-    ApiResponse answer = unadorned_answer(folder_, request);
+    ApiResponse answer = unadorned_answer(folder_, request, *files_);
     add_page_headers(answer);
     return answer;
 }

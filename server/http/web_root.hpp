@@ -2,8 +2,10 @@
 // The game's web build, served from a folder on the API's own origin.
 
 #include <filesystem>
+#include <memory>
 
 #include "server/http/api.hpp"
+#include "server/http/shared_files.hpp"
 
 namespace quillory {
 
@@ -19,6 +21,7 @@ class WebRoot {
 
   private:
     std::filesystem::path folder_;
+    std::shared_ptr<SharedFiles> files_ = std::make_shared<SharedFiles>();
 };
 
 }  // namespace quillory

@@ -73,6 +73,8 @@ class Database {
     virtual void lock_schema() = 0;
     // " FOR UPDATE" where the engine locks selected rows; SQLite's write lock covers it.
     virtual std::string_view row_lock() const = 0;
+    // The same lock that passes over rows another transaction holds instead of waiting.
+    virtual std::string_view row_lock_skipping_held() const = 0;
     virtual std::string_view engine() const = 0;
     // A connection that lost its server is closed rather than given to the next request.
     virtual bool broken() const { return false; }

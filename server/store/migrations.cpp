@@ -3,6 +3,8 @@
 #include <array>
 #include <ctime>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "server/store/identifier_key.hpp"
 
@@ -129,6 +131,13 @@ int apply_migrations(Database& db, int up_to) {
         "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
         "applied_at INTEGER NOT NULL)");
     const int current = schema_version(db);
+    // A newer build has changed the schema under this one: its own statements may no longer
+    // fit it (keys the newer one fills and relies on, say), so it serves nothing.
+    if (current > latest_schema_version())
+        throw std::runtime_error("the database's schema is version " + std::to_string(current) +
+                                 ", newer than this build's " +
+                                 std::to_string(latest_schema_version()) +
+                                 ": run the build that made it");
     int applied = 0;
     for (const Migration& step : kMigrations) {
         if (step.version <= current || step.version > up_to) continue;

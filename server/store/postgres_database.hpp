@@ -23,6 +23,7 @@ class PostgresDatabase final : public Database {
     void rollback() override;
     void lock_schema() override;
     std::string_view row_lock() const override { return " FOR UPDATE"; }
+    std::string_view row_lock_skipping_held() const override { return " FOR UPDATE SKIP LOCKED"; }
     std::string_view engine() const override { return "postgresql"; }
     bool broken() const override;
     bool closed_while_idle() const override;

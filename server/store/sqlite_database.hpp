@@ -35,6 +35,7 @@ class SqliteDatabase final : public Database {
     void rollback() override;
     void lock_schema() override {}
     std::string_view row_lock() const override { return ""; }
+    std::string_view row_lock_skipping_held() const override { return ""; }
     std::string_view engine() const override { return "sqlite"; }
 
   private:

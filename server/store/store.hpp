@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,17 +112,24 @@ class Store {
 
     // Sign-in attempts counted per bucket. count_attempt adds one attempt to every bucket,
     // all or none, unless `blocked_until` gives one of their counts a time after `now`: then
-    // it counts nothing and returns the latest such time (0 when it counted). A bucket quiet
+    // it counts nothing and gives the latest such time (0 when it counted). A bucket quiet
     // since before `forget_before` starts again from zero. Safe across processes.
     struct AttemptCount {
         std::int64_t attempts = 0;
         std::int64_t last_attempt = 0;
     };
     using BlockRule = std::function<std::int64_t(const AttemptCount&)>;
-    std::int64_t count_attempt(std::vector<std::string> buckets, std::int64_t now,
-                               std::int64_t forget_before, const BlockRule& blocked_until);
+    struct CountedAttempt {
+        std::int64_t blocked_until = 0;
+        std::map<std::string, AttemptCount> before;  // each bucket's count before this attempt
+    };
+    CountedAttempt count_attempt(std::vector<std::string> buckets, std::int64_t now,
+                                 std::int64_t forget_before, const BlockRule& blocked_until);
     void forget_attempts(const std::string& bucket);
-    void take_back_attempt(const std::string& bucket);
+    // Undoes one attempt counted at `counted_at`: its count, and its time unless a later
+    // attempt has moved it since, so that an attempt that turned out well arms no block.
+    void take_back_attempt(const std::string& bucket, const AttemptCount& before,
+                           std::int64_t counted_at);
 
   private:
     static SignedIn signed_in_of(const Row& row);

@@ -61,6 +61,18 @@ TEST_F(CliTest, RefusesBadCommandsAndFlags) {
         {{"serve", "--listen", "127.0.0.1:0", "--plain-http", "--threads", "many", "--database",
           db()},
          "whole number"},
+        {{"serve", "--listen", "127.0.0.1:0", "--plain-http", "--io-threads", "-1", "--database",
+          db()},
+         "--io-threads cannot be negative"},
+        {{"serve", "--listen", "127.0.0.1:0", "--plain-http", "--save-rate-per-minute", "0",
+          "--database", db()},
+         "--save-rate-per-minute must be at least 1"},
+        {{"serve", "--listen", "127.0.0.1:0", "--plain-http", "--session-max-seconds", "-5",
+          "--database", db()},
+         "--session-max-seconds must be at least 1"},
+        {{"serve", "--listen", "127.0.0.1:0", "--plain-http", "--max-save-kib", "-1", "--database",
+          db()},
+         "--max-save-kib must be at least 1"},
         {{"migrate", "--database", "mysql://x"}, "sqlite:PATH or postgresql://"},
         {{"pack", "add", "--slug", "x", "--title", "X", "--database", db()}, "one of --folder"},
         {{"pack", "add", "--slug", "Bad Slug", "--title", "X", "--zip", "/nonexistent",
@@ -86,6 +98,21 @@ TEST_F(CliTest, MigrateIsRepeatableAndSeedsOnlyAnEmptyDatabase) {
     EXPECT_NE(list.output.find("harbour-after-dark\tHarbour After Dark\tmin_age=18"),
               std::string::npos)
         << list.output;
+}
+
+TEST_F(CliTest, ABuildRefusesASchemaNewerThanItKnows) {
+    ASSERT_EQ(run({"migrate", "--database", db()}).exit_code, 0);
+    run_sql(db(), "INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"migrate", "--database", db()},
+          {"serve", "--listen", "127.0.0.1:0", "--plain-http", "--database", db()},
+          {"user", "list", "--database", db()}}) {
+        const Finished finished = run(args);
+        EXPECT_NE(finished.exit_code, 0) << args[0];
+        EXPECT_NE(finished.output.find("schema is version 99, newer than this build's 3"),
+                  std::string::npos)
+            << finished.output;
+    }
 }
 
 TEST_F(CliTest, ConfigFileSuppliesOptionsAndFlagsOverrideIt) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "server/tests/support/raw_connection.hpp"
 #include "server/tests/support/service.hpp"
 
 namespace quillory::test {
@@ -122,10 +127,41 @@ TEST_F(WebRootTest, HeadGivesTheLengthAndRevalidationTheTag) {
     const Reply again = fetch(port(), "GET", "/", {{"If-None-Match", page.header("ETag")}});
     EXPECT_EQ(again.status, 304);
     EXPECT_EQ(again.body, "");
+    EXPECT_EQ(again.header("Content-Length"), "") << "no length of its own for a 304";
     write_file(dir_ / "dist" / "index.html", "<p>new page</p>");
     const Reply changed = fetch(port(), "GET", "/", {{"If-None-Match", page.header("ETag")}});
     EXPECT_EQ(changed.status, 200);
     EXPECT_EQ(changed.body, "<p>new page</p>");
+}
+
+// Readers that take their time hold one copy of a large file between them, not one each.
+TEST_F(WebRootTest, SlowReadersShareOneCopyOfAFile) {
+    constexpr std::size_t kMebibytes = 24;
+    std::string noise(kMebibytes << 20, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : noise)
+        byte = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    write_file(dir_ / "dist" / "game.data", noise);
+    start({"--web-root", (dir_ / "dist").string()});
+    const std::size_t before = resident_kib(service_->pid());
+
+    constexpr int kReaders = 8;
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port()));
+        ASSERT_TRUE(readers.back()->send("GET /game.data HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    // An answer that has started has its body in the service's hands.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (const auto& reader : readers)
+        while (!reader->answer_started() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const auto& reader : readers) ASSERT_TRUE(reader->answer_started());
+    // A copy each would be 8 x 24 MiB.
+    EXPECT_LT(resident_kib(service_->pid()), before + ((3 * kMebibytes) << 10));
+    const Reply whole = fetch(port(), "GET", "/game.data");
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.body == noise);
 }
 
 TEST_F(WebRootTest, GivesNothingOutsideTheFolderNorThroughLinks) {
@@ -195,6 +231,7 @@ TEST_F(WebRootTest, OnlyListedOriginsMayUseTheApi) {
         EXPECT_EQ(health.status, 200);
         if (c.allowed) {
             EXPECT_EQ(preflight.status, 204);
+            EXPECT_EQ(preflight.header("Content-Length"), "") << "no length on a 204";
             EXPECT_EQ(preflight.header("Access-Control-Allow-Origin"), c.origin);
             EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"),
                       "Authorization, Content-Type");

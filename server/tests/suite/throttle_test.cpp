@@ -56,22 +56,23 @@ TEST_P(ServiceTest, ParallelGuessesAreCountedBeforeTheyAreChecked) {
     EXPECT_EQ(sign_in(client(), "owner@example.com", "correct horse"), 200);
 }
 
-// Fails once more as soon as the block ends (polled, bounded), and returns the next block's
-// Retry-After.
-int fail_after_block(const Client& from, int retry_after) {
+// Signs in as soon as the block ends (polled, bounded), and returns the answer's status.
+int sign_in_after_block(const Client& from, const std::string& password, int retry_after) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(retry_after + 5);
     for (;;) {
-        const int status = sign_in(from, "owner@example.com", "wrong horse");
-        if (status != 429) {
-            EXPECT_EQ(status, 403);
-            break;
-        }
+        const int status = sign_in(from, "owner@example.com", password);
+        if (status != 429) return status;
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "the block outlived its Retry-After of " << retry_after;
-            return 0;
+            return status;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// Fails once more as soon as the block ends, and returns the next block's Retry-After.
+int fail_after_block(const Client& from, int retry_after) {
+    EXPECT_EQ(sign_in_after_block(from, "wrong horse", retry_after), 403);
     const Reply blocked = from.post("/auth/login", login_body("owner@example.com", "x"));
     EXPECT_EQ(blocked.status, 429);
     EXPECT_EQ(blocked.json["ok"], false);
@@ -98,6 +99,22 @@ TEST_P(ServiceTest, BackOffDoublesWithEachFailureUpToItsCeiling) {
     EXPECT_LE(third, 5);
     EXPECT_EQ(sign_in(client(), "owner@example.com", "correct horse"), 200)
         << "the owner's address was never blocked";
+}
+
+TEST_P(ServiceTest, CorrectSignInsNeverKeepASharedAddressBlocked) {
+    if (GetParam() == RouteForm::query) GTEST_SKIP() << "the route form changes no count; slow";
+    start({"--auth-rate-per-minute", "2", "--rate-window-seconds", "2",
+           "--auth-backoff-max-seconds", "4"});
+    client().register_account("owner@example.com");
+    const Client shared = client_from("127.0.0.2");
+    EXPECT_EQ(sign_in(shared, "someone@example.com", "wrong horse"), 403);
+    EXPECT_EQ(sign_in(shared, "another@example.com", "wrong horse"), 403);
+    EXPECT_EQ(sign_in_after_block(shared, "correct horse", 2), 200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sign_in(shared, "owner@example.com", "correct horse"), 200) << i;
+    // A failure still arms the block again.
+    EXPECT_EQ(sign_in(shared, "owner@example.com", "wrong horse"), 403);
+    EXPECT_EQ(sign_in(shared, "owner@example.com", "correct horse"), 429);
 }
 
 }  // namespace
