@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,27 +57,33 @@ QlAnswer zip_answer(std::string bytes) {
 class WorkerHold {
   public:
     explicit WorkerHold(mb::BackgroundWork& work) {
-        work.run([this](mb::StopToken stop) {
-            std::unique_lock lock(mutex_);
+        work.run([state = state_](mb::StopToken stop) {
+            std::unique_lock lock(state->mutex);
             // The stop is a flag nobody signals: looked at between short waits.
-            while (!let_go_ && !stop.stop_requested()) {
-                released_.wait_for(lock, std::chrono::milliseconds(10));
+            while (!state->let_go && !stop.stop_requested()) {
+                state->released.wait_for(lock, std::chrono::milliseconds(10));
             }
             return mb::BackgroundWork::Result{};
         });
     }
+    ~WorkerHold() { let_go(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
     void let_go() {
         {
-            std::lock_guard lock(mutex_);
-            let_go_ = true;
+            std::lock_guard lock(state_->mutex);
+            state_->let_go = true;
         }
-        released_.notify_all();
+        state_->released.notify_all();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool let_go_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool let_go = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class PackDownload : public testing::QlOnlineTest {
@@ -115,17 +123,20 @@ class PackDownload : public testing::QlOnlineTest {
 TEST_F(PackDownload, ThePackIsUnpackedWhileTheFramesGoOnAndTheSlotWaitsForIt) {
     const std::string archive = zip_of({{"images/a.png", picture_}});
     server.script("/download/pack", {zip_answer(archive)});
+    // The worker is held from the frame the download's answer comes in: its reading goes first,
+    // then the hold, and the unpack that the answer's handler gives waits behind the hold.
+    std::optional<WorkerHold> hold;
     auto h = start_signed_in();
     Main& g = h->game();
     const std::size_t before = server.seen().size();
+    h->platform().add_poller([&] {
+        if (!hold && g.ql_pending_request == "download_pack" && !g.ql_http->busy())
+            hold.emplace(h->platform().background());
+    });
     g._ql_sync_library();
-    // Answers are read on the worker too: it is held once the download has been asked for.
-    ASSERT_TRUE(testing::run_until(*h, [&] { return g.ql_pending_request == "download_pack"; }));
-    WorkerHold hold(h->platform().background());
-    // The answer is in, and its reading and unpacking wait behind the held worker.
+    // The answer is handled (its excerpt is the archive's) and the unpack waits.
     ASSERT_TRUE(testing::run_until(*h, [&] {
-        return g.ql_pending_request == "download_pack" && !g.ql_http->busy() &&
-               h->platform().background().busy();
+        return g.ql_last_response_excerpt.starts_with("PK") && h->platform().background().busy();
     }));
     const fs::path received = g._ql_download_file("ocean");
     EXPECT_EQ(file_text(received), archive) << "the body went to its file";
@@ -139,7 +150,7 @@ TEST_F(PackDownload, ThePackIsUnpackedWhileTheFramesGoOnAndTheSlotWaitsForIt) {
     EXPECT_EQ(request_lines(server, before),
               (std::vector<std::string>{"GET /me/library", "GET /download/pack?slug=ocean"}));
 
-    hold.let_go();
+    hold->let_go();
     ASSERT_TRUE(settle(*h));
     // The order of a download answered at once: its save's upload, then the catalogue.
     EXPECT_EQ(request_lines(server, before),
