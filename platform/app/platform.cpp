@@ -119,6 +119,11 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     // A poller may add another (a service made on first use): indices, and a deque that keeps
     // the running one in place, let it; the new one runs from this frame on.
     for (std::size_t i = 0; i < pollers_.size(); ++i) pollers_[i]();
+    background_.poll();
+    if (background_.busy()) request_frame_within(0.0);
+    if (const double audio_within = audio_->poll(); audio_within >= 0.0) {
+        request_frame_within(audio_within);
+    }
     if (hooks_.frame) hooks_.frame(delta);
     tweens_.advance(delta);
     deferred_.run();

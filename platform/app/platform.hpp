@@ -2,7 +2,8 @@
 // The engine object a game runs on: it owns the window (or the headless stand-in), the clock,
 // the file roots, the 3D scene, the 2D control tree, animations and the end-of-frame queues,
 // and runs the frame loop in a fixed order:
-//   input (controls first, then what they left to the game) -> pollers (network) ->
+//   input (controls first, then what they left to the game) -> pollers (network), then the
+//   results of background work ->
 //   game frame -> animations -> deferred calls -> removals -> render.
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/app/backend.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/haptics.hpp"
+#include "platform/base/background_work.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/deferred_queue.hpp"
 #include "platform/io/files.hpp"
@@ -58,6 +60,10 @@ class Platform {
     Haptics& haptics() { return *haptics_; }
     void set_audio(std::unique_ptr<AudioOutput> audio) { audio_ = std::move(audio); }
     void set_haptics(std::unique_ptr<Haptics> haptics) { haptics_ = std::move(haptics); }
+
+    // Work too long for a frame; its results run with the pollers, and frames come at the
+    // display's pace while any is unfinished.
+    BackgroundWork& background() { return background_; }
 
     void call_deferred(std::function<void()> fn) { deferred_.call(std::move(fn)); }
     // Called once per frame after input, before the game's frame handler.
@@ -123,6 +129,8 @@ class Platform {
     bool drawn_ = false;
     bool moving_ = true;           // tweens, deferred calls or a frame at the display's pace
     double wait_allowance_ = 0.0;  // a planned wait the next frame's delta may cover
+    // Last: its running job is stopped and waited for before anything above goes.
+    BackgroundWork background_;
 };
 
 }  // namespace mb

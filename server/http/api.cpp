@@ -93,6 +93,11 @@ bool Api::waits(const std::string& route, const std::string& method) const {
     return false;  // 404 and 405 are answered without the store
 }
 
+bool Api::quick_read(const std::string& route, const std::string& method) const {
+    if (store_.engine() != "sqlite" || (method != "GET" && method != "HEAD")) return false;
+    return route == "/me/library" || route == "/save";
+}
+
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     bool known_path = false;

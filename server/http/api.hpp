@@ -71,6 +71,10 @@ class Api {
     // requests elsewhere, and every answer closes its connection.
     void begin_stop() { stopping_ = true; }
     bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+    // Whether the handler only reads a local store (one indexed query in a SQLite file, and a
+    // write a minute to keep a session alive): quick enough for an I/O thread to run while
+    // most of them stay free.
+    bool quick_read(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);

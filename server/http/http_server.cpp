@@ -189,6 +189,9 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     ConnectionContext context{api,      dispatcher,     log,
                               ids,      workers,        table,
                               *proxies, options.limits, options.query_routes_only};
+    // Half of the I/O threads at most (none when there is one), so the rest always serve.
+    InlineSlots quick_reads(io_threads / 2);
+    context.quick_reads = &quick_reads;
     // On a strand, so that a stop may close the acceptor between two of its accepts.
     const asio::any_io_executor accepting = asio::make_strand(io);
     asio::co_spawn(accepting,
