@@ -12,7 +12,7 @@ namespace marbleton {
 namespace {
 
 // Pack archives are the only large answers.
-constexpr std::size_t kPackDownloadMaxBytes = 256u << 20;
+constexpr std::uint64_t kPackDownloadMaxBytes = 256u << 20;
 
 bool carries_password(const std::string& pending) {
     return pending == "login" || pending == "register";
@@ -99,7 +99,15 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
     request.headers = _ql_headers(json_body);
     if (json_body) request.body = mb::to_compact_text(payload);
     request.timeout_seconds = 30;
-    if (pending == "download_pack") request.max_body_bytes = kPackDownloadMaxBytes;
+    if (pending == "download_pack") {
+        request.max_body_bytes = std::min(kPackDownloadMaxBytes, _ql_pack_storage_bytes());
+        request.body_file = _ql_prepare_download_file(pack_slug);
+        if (request.body_file.empty()) {
+            ql_failed_pack_slugs.insert(pack_slug);
+            _show_message("Could not save pack zip.", 2.0f);
+            return;
+        }
+    }
 
     ql_pending_request = pending;
     ql_pending_pack_slug = pack_slug;
@@ -128,7 +136,7 @@ void Main::_ql_read_answer(mb::HttpResponse response) {
     });
 }
 
-void Main::_on_ql_request_completed(const QlReadAnswer& read) {
+void Main::_on_ql_request_completed(QlReadAnswer& read) {
     const mb::HttpResponse& response = read.response;
     std::string pending = std::exchange(ql_pending_request, {});
     std::string slug = std::exchange(ql_pending_pack_slug, {});
@@ -158,6 +166,7 @@ void Main::_on_ql_request_completed(const QlReadAnswer& read) {
         const std::string failure = _ql_result_to_text(response);
         ql_last_status = failure + ". URL: " + ql_last_url;
         _show_message(failure, 2.0f);
+        if (pending == "download_pack") _ql_drop_failed_download(slug, response);
         _ql_start_next_pack_download();
         return;
     }
@@ -167,13 +176,16 @@ void Main::_on_ql_request_completed(const QlReadAnswer& read) {
         return;
     }
     if (pending == "download_pack") {
+        // The body went to a file; its first bytes stand for it.
+        ql_last_response_excerpt = _ql_excerpt(response.body_start);
         if (status >= 200 && status <= 299) {
-            _ql_install_pack_zip(slug, response.body);
-        } else {
-            ql_last_status = ql_format("Pack download failed: HTTP %d \u2014 %s", status,
-                                       ql_last_response_excerpt.c_str());
-            _show_message(ql_format("Pack download failed: HTTP %d", status), 2.0f);
+            _ql_install_pack_file(slug, _ql_download_file(slug));  // advances the queue when done
+            return;
         }
+        ql_last_status = ql_format("Pack download failed: HTTP %d \u2014 %s", status,
+                                   ql_last_response_excerpt.c_str());
+        _show_message(ql_format("Pack download failed: HTTP %d", status), 2.0f);
+        _ql_drop_failed_download(slug, response);
         _ql_start_next_pack_download();
         return;
     }
@@ -219,7 +231,7 @@ void Main::_on_ql_request_completed(const QlReadAnswer& read) {
     } else if (pending == "packs") {
         _ql_apply_pack_catalog(answer);
     } else if (pending == "save_get") {
-        _ql_apply_cloud_save(answer);
+        _ql_apply_cloud_save(std::move(*read.object));  // read on background work
     } else if (pending == "save_post") {
         ql_last_status = "Cloud save updated";
         _show_message(ql_last_status, 1.2f);

@@ -1,7 +1,13 @@
 // The cloud save: the progress of the save file, uploaded after every save while signed in
-// and idle, and loaded back on request. A loaded save is outside bytes and is read with the
-// save file's own readers.
+// and idle, and loaded back on request. A loaded save is outside bytes: it is read and checked
+// by the save file's own rules on background work, its lists held to their caps, and taken
+// over on the frame in one step.
 
+#include <memory>
+#include <utility>
+
+#include "online/ql_cloud_save_merge.hpp"
+#include "online/ql_cloud_save_read.hpp"
 #include "persist/progress_fields.hpp"
 #include "scripts/main.hpp"
 
@@ -31,40 +37,57 @@ void Main::_ql_download_cloud_save() {
     }
     _ql_request("/save?app_slug=" + mb::HttpClient::percent_encode(QL_APP_SLUG), "GET",
                 Json::object(), "save_get");
+    // What the answer must not undo: the play made while it is on its way.
+    if (ql_pending_request == "save_get") {
+        ql_load_mark = std::make_shared<const ProgressMark>(progress_mark(*this));
+    }
 }
 
-void Main::_ql_apply_cloud_save(const Json& answer) {
-    const Json* save = mb::json_member(answer, "save");
-    if (!save || !save->is_object()) {
+void Main::_ql_apply_cloud_save(Json answer) {
+    const int level_now = current_level;
+    platform_.background().run([this, answer = std::move(answer), level_now,
+                                mark = std::exchange(ql_load_mark, nullptr)](
+                                   mb::StopToken) -> mb::BackgroundWork::Result {
+        auto loaded =
+            std::make_shared<std::optional<LoadedCloudSave>>(read_cloud_save(answer, level_now));
+        return [this, loaded, mark] { _ql_take_cloud_save(std::move(*loaded), mark.get()); };
+    });
+}
+
+void Main::_ql_take_cloud_save(std::optional<LoadedCloudSave> read, const ProgressMark* mark) {
+    if (!read) {
         _show_message("No cloud save yet.", 1.6f);
         return;
     }
-    const auto member = [save](const char* key) { return mb::json_member(*save, key); };
-    // A member that is missing keeps the field as it is; one that is there replaces it.
-    const ProgressLevels levels = read_progress_levels(
-        *save, mb::json_int(*save, "level", current_level, mb::TextNumbers::accept));
+    LoadedCloudSave& loaded = *read;
+    ProgressLevels levels = read_progress_levels(
+        loaded.levels,
+        mb::json_int(loaded.levels, "level", current_level, mb::TextNumbers::accept));
+    const bool merged = mark && *mark != progress_mark(*this);
+    if (merged) merge_local_progress(loaded, levels, *this);
     current_level = levels.current;
     highest_level = levels.highest;
-    // The saved active list is kept normalised, so a missing member leaves it as it is.
-    if (const Json* ids = member("active_pack_ids")) {
-        saved_active_pack_ids = _normalize_pack_id_list(_variant_to_array(*ids));
-    }
-    if (const Json* list = member("discovered_image_paths"))
-        discovered_image_paths = _saved_list(list);
-    if (const Json* list = member("saved_gallery_paths")) saved_gallery_paths = _saved_list(list);
+    // A member that is missing keeps the field as it is; one that is there replaces it.
+    const auto take = [](auto& field, auto& value) {
+        if (value) field = std::move(*value);
+    };
+    take(saved_active_pack_ids, loaded.active_pack_ids);
+    take(discovered_image_paths, loaded.discovered_image_paths);
+    take(saved_gallery_paths, loaded.saved_gallery_paths);
     // Taken as received: the level flow reads numbers and numeric texts alike.
-    if (const Json* list = member("completed_level_ids")) completed_level_ids = _saved_list(list);
-    if (const Json* list = member("completed_models")) completed_models = _saved_list(list);
-    if (const Json* value = member("difficulty")) difficulty = difficulty_from(value);
-    if (const Json* value = member("showroom_environment")) {
-        showroom_environment = showroom_environment_from(value);
-    }
+    take(completed_level_ids, loaded.completed_level_ids);
+    take(completed_models, loaded.completed_models);
+    take(difficulty, loaded.difficulty);
+    take(showroom_environment, loaded.showroom_environment);
     // The scan applies the loaded active list before the save: idle and signed in while the
     // answer is handled, that save uploads the loaded state, its packs included, at once.
     _scan_background_images();
     _save_progress();
     _start_level(current_level);
-    _show_message("Cloud save loaded.", 1.6f);
+    std::string shown =
+        merged ? "Cloud save loaded and merged with new progress." : "Cloud save loaded.";
+    if (loaded.lists_cut) shown += " Lists past their limits were cut.";
+    _show_message(shown, 1.6f);
 }
 
 }  // namespace marbleton

@@ -1,7 +1,8 @@
 // Canonical pack ids: every id from folders, files and the service goes through here.
 
-#include <algorithm>
+#include <unordered_set>
 
+#include "persist/progress_lists.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -37,9 +38,11 @@ std::string Main::_clean_pack_id(const std::string& text) {
 std::vector<std::string> Main::_normalize_pack_id_list(const mb::Json& list) {
     std::vector<std::string> ids;
     if (!list.is_array()) return ids;
+    std::unordered_set<std::string> named;
     for (const mb::Json& item : list) {
-        const std::string id = _clean_pack_id(as_text(item));
-        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        if (ids.size() == MAX_SAVED_PACK_IDS) break;
+        std::string id = _clean_pack_id(as_text(item));
+        if (!id.empty() && named.insert(id).second) ids.push_back(std::move(id));
     }
     return ids;
 }

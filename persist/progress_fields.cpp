@@ -3,7 +3,9 @@
 #include "persist/progress_fields.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "persist/progress_lists.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
@@ -62,14 +64,15 @@ std::string showroom_environment_from(const Json* value) {
     return is_showroom_environment(text) ? text : "shelf";
 }
 
-SavedList normalized_level_ids(const Json* list) {
+SavedList normalized_level_ids(const Json* list, int highest_level) {
     SavedList ids;
     if (!list || !list->is_array()) return ids;
+    std::unordered_set<int> named;
     for (const Json& item : *list) {
-        const std::string id = std::to_string(mb::json_as_int(item, 0, TextNumbers::accept));
-        if (id != "0" && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        const int level = mb::json_as_int(item, 0, TextNumbers::accept);
+        if (level != 0 && named.insert(level).second) ids.push_back(std::to_string(level));
     }
-    return ids;
+    return useful_entries_first(ids, MAX_SAVED_LEVEL_IDS, level_of_progress(highest_level)).entries;
 }
 
 }  // namespace marbleton

@@ -27,7 +27,8 @@ ProgressLevels read_progress_levels(const mb::Json& data, int current_fallback);
 std::string difficulty_from(const mb::Json* value);
 std::string showroom_environment_from(const mb::Json* value);
 
-// Level numbers as decimal texts: "3", 3 and "03" are all "3"; zero and repeats are dropped.
-std::vector<mb::Json> normalized_level_ids(const mb::Json* list);
+// Level numbers as decimal texts: "3", 3 and "03" are all "3"; zero and repeats are dropped, and
+// the list is held to its cap.
+std::vector<mb::Json> normalized_level_ids(const mb::Json* list, int highest_level);
 
 }  // namespace marbleton

@@ -1,8 +1,10 @@
 // The progress save file: read once at start, written whole (atomically) whenever progress or
-// settings change. Every reader falls back to the start value of its field. The file is outside
-// bytes: it is parsed with a depth cap and its values are read in place, never copied whole.
+// settings change. Every reader falls back to the start value of its field, and every list is
+// held to its cap (persist/progress_lists.hpp). The file is outside bytes: it is parsed with a
+// depth cap and its values are read in place, never copied whole.
 
 #include "persist/progress_fields.hpp"
+#include "persist/progress_lists.hpp"
 #include "platform/io/files.hpp"
 #include "scripts/main.hpp"
 
@@ -13,11 +15,6 @@ using mb::TextNumbers;
 
 Json Main::_variant_to_array(const Json& value) {
     return value.is_array() ? value : Json::array();
-}
-
-SavedList Main::_saved_list(const Json* value) {
-    if (!value || !value->is_array()) return {};
-    return SavedList(value->begin(), value->end());
 }
 
 void Main::_load_progress() {
@@ -33,13 +30,13 @@ void Main::_load_progress() {
     highest_level = levels.highest;
     difficulty = difficulty_from(member("difficulty"));
     showroom_environment = showroom_environment_from(member("showroom_environment"));
-    completed_models = _saved_list(member("completed_models"));
+    completed_models = read_model_ids(member("completed_models")).entries;
     const Json* pack_ids = member("active_pack_ids");
     saved_active_pack_ids =
         _normalize_pack_id_list(pack_ids && pack_ids->is_array() ? *pack_ids : Json::array());
-    discovered_image_paths = _saved_list(member("discovered_image_paths"));
-    saved_gallery_paths = _saved_list(member("saved_gallery_paths"));
-    completed_level_ids = normalized_level_ids(member("completed_level_ids"));
+    discovered_image_paths = read_picture_paths(member("discovered_image_paths")).entries;
+    saved_gallery_paths = read_picture_paths(member("saved_gallery_paths")).entries;
+    completed_level_ids = normalized_level_ids(member("completed_level_ids"), highest_level);
     level_penalty = mb::json_int(data, "level_penalty", 0, TextNumbers::accept);
 }
 

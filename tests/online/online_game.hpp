@@ -1,6 +1,7 @@
 #pragma once
 // Waits for the online client to have nothing more to do: the vault's calls answered, no
-// request in flight, no download waiting that could go out, no catalogue request held back.
+// request in flight, no download waiting that could go out, no catalogue request held back, no
+// answer still being read on background work.
 
 #include "tests/online/ql_scripted_server.hpp"
 
@@ -10,8 +11,9 @@ inline bool settle(GameHarness& h) {
     const Main& g = h.game();
     return run_until(
         h,
-        [&g] {
+        [&g, &h] {
             return vault_answered(g) && g.ql_pending_request.empty() && !g.ql_catalog_wanted &&
+                   !h.platform().background().busy() &&
                    (g.ql_download_queue.empty() || g.ql_token.empty());
         },
         std::chrono::seconds(20));

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "persist/progress_lists.hpp"
 #include "platform/io/files.hpp"
 #include "tests/online/online_game.hpp"
 #include "tests/support/picture_files.hpp"
@@ -56,6 +59,13 @@ class CloudSave : public testing::QlOnlineTest {
             }
         }
         return Json();
+    }
+
+    // An answer as the channel hands it over: read on background work, then taken over by a
+    // frame.
+    static void apply(GameHarness& h, const std::string& answer) {
+        h.game()._ql_apply_cloud_save(mb::parse_json(answer).value());
+        ASSERT_TRUE(testing::run_until(h, [&h] { return !h.platform().background().busy(); }));
     }
 
     // Progress in the middle of play, on settings that are not the defaults.
@@ -211,7 +221,7 @@ TEST_F(CloudSave, ALoadedSaveIsReadByTheSaveFileRules) {
         // A pack that arrived since the last scan is found by the scan after the load.
         testing::write_picture(user_.path() / "server_packs/starter-ocean/p.png");
 
-        g._ql_apply_cloud_save(mb::parse_json(c.answer).value());
+        apply(*h, c.answer);
         c.check(g);
         EXPECT_EQ(g.message_label->text, "Cloud save loaded.");
         EXPECT_EQ(saved_file()["current_level"], g.current_level);
@@ -231,7 +241,7 @@ TEST_F(CloudSave, AnAnswerWithoutASaveChangesNothing) {
         Main& g = h->game();
         g.current_level = 3;
         const std::string before = mb::read_file_text(user_.path() / "marbleton_save.json").value();
-        g._ql_apply_cloud_save(mb::parse_json(answer).value());
+        apply(*h, answer);
         EXPECT_EQ(g.message_label->text, "No cloud save yet.");
         EXPECT_EQ(g.current_level, 3);
         EXPECT_EQ(mb::read_file_text(user_.path() / "marbleton_save.json").value(), before);
@@ -275,6 +285,126 @@ TEST_F(CloudSave, LoadSaveAsksTheServiceAndSendsTheLoadedStateBack) {
     EXPECT_EQ(last_upload()["save"]["active_pack_ids"], Json::array({"starter-ocean"}));
     EXPECT_EQ(last_upload()["save"]["completed_level_ids"], Json::parse(R"([3,"04"])"));
     EXPECT_EQ(g.ql_last_status, "Cloud save updated");
+}
+
+TEST_F(CloudSave, ABloatedSaveIsReadOffTheFrameAndItsListsCut) {
+    Json levels = Json::array();
+    for (int i = 0; i < 100'000; ++i) levels.push_back(i % 2 ? Json("x") : Json(2'000'000 + i));
+    for (int level = 1; level <= 15; ++level) levels.push_back(std::to_string(level));
+    Json packs = Json::array();
+    for (int i = 0; i < 40'000; ++i) packs.push_back("pack-" + std::to_string(i));
+    Json answer = {{"save",
+                    {{"current_level", 16},
+                     {"completed_level_ids", levels},
+                     {"active_pack_ids", packs},
+                     {"completed_models", Json::array({"castle"})}}}};
+    auto h = start(false);
+    Main& g = h->game();
+    set_progress(g, 3, 6);
+
+    g._ql_apply_cloud_save(std::move(answer));
+    // Nothing is taken over before a frame runs the finished check; frames go on meanwhile.
+    EXPECT_TRUE(h->platform().background().busy());
+    EXPECT_EQ(g.current_level, 3);
+    EXPECT_TRUE(g.completed_level_ids.empty());
+    ASSERT_TRUE(testing::run_until(*h, [&] { return !h->platform().background().busy(); }));
+
+    EXPECT_EQ(g.current_level, 16);
+    ASSERT_EQ(g.completed_level_ids.size(), MAX_SAVED_LEVEL_IDS);
+    EXPECT_EQ(g.completed_level_ids.front(), "1");  // the levels it can have reached first
+    for (int level = 1; level <= 15; ++level) EXPECT_TRUE(g._is_level_completed(level)) << level;
+    ASSERT_EQ(g.saved_active_pack_ids.size(), MAX_SAVED_PACK_IDS);
+    EXPECT_EQ(g.saved_active_pack_ids.back(), "pack-" + std::to_string(MAX_SAVED_PACK_IDS - 1));
+    EXPECT_EQ(g.completed_models, SavedList{"castle"});
+    EXPECT_EQ(g.message_label->text, "Cloud save loaded. Lists past their limits were cut.");
+    // The file holds the lists as cut, so the next start reads no more than that.
+    EXPECT_EQ(saved_file()["completed_level_ids"].size(), MAX_SAVED_LEVEL_IDS);
+}
+
+// Load Save pressed, then the level played while the answer is on its way: the play is kept
+// whatever the save holds, and sent with the loaded state. With nothing played meanwhile the
+// load replaces the progress, as asked.
+TEST_F(CloudSave, ASlowLoadKeepsThePlayMadeWhileWaiting) {
+    const struct {
+        const char* what;
+        const char* save;
+        bool played;
+        int highest;
+    } cases[] = {
+        {"an older save", R"({"current_level":1,"highest_level":1,"completed_level_ids":[],
+                              "completed_models":[],"discovered_image_paths":[]})",
+         true, 4},
+        {"a hostile save", R"({"current_level":-4,"highest_level":"x","completed_level_ids":"1",
+                               "completed_models":{"a":1},"discovered_image_paths":7,
+                               "saved_gallery_paths":null,"difficulty":5})",
+         true, 4},
+        {"a newer save", R"({"current_level":9,"highest_level":12,"completed_level_ids":[5,"7"],
+                             "completed_models":["tower"]})",
+         true, 12},
+        {"an older save, nothing played", R"({"current_level":1,"highest_level":1,
+                                              "completed_level_ids":[]})",
+         false, 1},
+    };
+    // A level picture to discover.
+    testing::write_picture(user_.path() / "server_packs/sea/p.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(user_.path() / "marbleton_save.json");
+        server.script("/save",
+                      {{200, std::string(R"({"ok":true,"save":)") + c.save + "}"}, QlAnswer{}});
+        auto h = start(true);
+        Main& g = h->game();
+        g.highest_level = 4;
+        server.hold("/save");
+        g._ql_download_cloud_save();
+        if (c.played) h->play_to_completion();
+        const SavedList completed = g.completed_level_ids;
+        const SavedList models = g.completed_models;
+        const SavedList discovered = g.discovered_image_paths;
+        EXPECT_EQ(g.ql_pending_request, "save_get");  // the completion's save was not sent
+        server.release();
+        ASSERT_TRUE(settle(*h));
+
+        EXPECT_EQ(lines(), (std::vector<std::string>{kDownload, kUpload}));
+        EXPECT_EQ(g.ql_last_status, "Cloud save updated");
+        EXPECT_EQ(g.highest_level, c.highest);
+        const Json sent = last_upload()["save"];
+        EXPECT_EQ(sent["highest_level"], c.highest);
+        if (!c.played) {
+            EXPECT_TRUE(g.completed_level_ids.empty());
+            continue;
+        }
+        EXPECT_TRUE(g._is_level_completed(1));
+        using Kept = std::pair<const SavedList*, const char*>;
+        for (const auto& [kept, field] :
+             {Kept{&completed, "completed_level_ids"}, Kept{&models, "completed_models"},
+              Kept{&discovered, "discovered_image_paths"}}) {
+            ASSERT_FALSE(kept->empty()) << field;
+            for (const Json& entry : *kept) {
+                EXPECT_NE(std::find(sent[field].begin(), sent[field].end(), entry),
+                          sent[field].end())
+                    << field << " " << entry;
+            }
+        }
+    }
+}
+
+// Signed in at start with an older cloud save on the service: it is never fetched unasked.
+TEST_F(CloudSave, AStartNeverFetchesTheCloudSave) {
+    server.script("/save", {{200, R"({"ok":true,"save":{"current_level":1,"highest_level":1}})"}});
+    {
+        auto h = start(true);
+        h->game().highest_level = 5;
+        h->game()._save_ql_account();
+        h->game()._save_progress();
+        ASSERT_TRUE(settle(*h));
+    }
+    forget_requests();
+    auto h = start_game(server.base(), user_.path());
+    ASSERT_TRUE(settle(*h));
+    EXPECT_EQ(h->game().ql_token, "token-of-the-test");
+    EXPECT_EQ(h->game().highest_level, 5);
+    for (const std::string& line : lines()) EXPECT_NE(line, kDownload);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "persist/progress_lists.hpp"
 #include "platform/io/files.hpp"
 #include "tests/support/game_harness.hpp"
 
@@ -83,6 +84,46 @@ TEST(ProgressLoad, ListsAndChoicesAreCleaned) {
     GameHarness again(unstarted(folder));
     EXPECT_EQ(load(again).difficulty, "medium");
     EXPECT_EQ(again.game().showroom_environment, "shelf");
+}
+
+// A file bloated far past anything play writes starts as fast as a real one: each list is held
+// to its cap, the entries the game uses kept before the others.
+TEST(ProgressLoad, BloatedListsAreHeldToTheirCapsUsefulEntriesFirst) {
+    mb::Json levels = mb::Json::array();
+    for (int i = 0; i < 100'000; ++i) levels.push_back(std::to_string(1'000 + i));
+    for (int level = 1; level <= 15; ++level) levels.push_back(level);
+    mb::Json models = mb::Json::array();
+    for (int i = 0; i < 1'000; ++i) models.push_back("junk-" + std::to_string(i));
+    for (const ModelDef& model : MODELS) models.push_back(model.id);
+    mb::Json packs = mb::Json::array();
+    mb::Json pictures = mb::Json::array();
+    for (int i = 0; i < 40'000; ++i) {
+        packs.push_back("Pack " + std::to_string(i));
+        pictures.push_back("user://server_packs/p/" + std::to_string(i) + ".png");
+    }
+    TempFolder folder;
+    write_save(folder, mb::to_compact_text(mb::Json{{"current_level", 15},
+                                                    {"highest_level", 15},
+                                                    {"completed_level_ids", levels},
+                                                    {"completed_models", models},
+                                                    {"active_pack_ids", packs},
+                                                    {"discovered_image_paths", pictures},
+                                                    {"saved_gallery_paths", pictures}}));
+    GameHarness h(unstarted(folder));
+    Main& g = load(h);
+    ASSERT_EQ(g.completed_level_ids.size(), MAX_SAVED_LEVEL_IDS);
+    EXPECT_EQ(g.completed_level_ids.front(), "1");
+    for (int level = 1; level <= 15; ++level) EXPECT_TRUE(g._is_level_completed(level)) << level;
+    ASSERT_EQ(g.completed_models.size(), MAX_SAVED_MODEL_IDS);
+    for (std::size_t i = 0; i < MODELS.size(); ++i) EXPECT_EQ(g.completed_models[i], MODELS[i].id);
+    EXPECT_EQ(g.completed_models.back(),
+              "junk-" + std::to_string(MAX_SAVED_MODEL_IDS - MODELS.size() - 1));
+    ASSERT_EQ(g.saved_active_pack_ids.size(), MAX_SAVED_PACK_IDS);
+    EXPECT_EQ(g.saved_active_pack_ids.back(), "pack_" + std::to_string(MAX_SAVED_PACK_IDS - 1));
+    for (const SavedList* list : {&g.discovered_image_paths, &g.saved_gallery_paths}) {
+        ASSERT_EQ(list->size(), MAX_SAVED_PICTURE_PATHS);
+        EXPECT_EQ(list->front(), pictures.front());
+    }
 }
 
 TEST(ProgressLoad, UnreadableFilesLeaveTheStartValues) {
