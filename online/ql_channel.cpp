@@ -100,7 +100,8 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
     if (json_body) request.body = mb::to_compact_text(payload);
     request.timeout_seconds = 30;
     if (pending == "download_pack") {
-        request.max_body_bytes = std::min(kPackDownloadMaxBytes, _ql_pack_storage_bytes());
+        request.max_body_bytes =
+            static_cast<std::size_t>(std::min(kPackDownloadMaxBytes, _ql_pack_storage_bytes()));
         request.body_file = _ql_prepare_download_file(pack_slug);
         if (request.body_file.empty()) {
             ql_failed_pack_slugs.insert(pack_slug);

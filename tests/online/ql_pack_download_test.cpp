@@ -118,8 +118,10 @@ TEST_F(PackDownload, ThePackIsUnpackedWhileTheFramesGoOnAndTheSlotWaitsForIt) {
     auto h = start_signed_in();
     Main& g = h->game();
     const std::size_t before = server.seen().size();
-    WorkerHold hold(h->platform().background());
     g._ql_sync_library();
+    // The library's answer is read on the worker too: it is held once the download is asked.
+    ASSERT_TRUE(testing::run_until(*h, [&] { return g.ql_pending_request == "download_pack"; }));
+    WorkerHold hold(h->platform().background());
     // The answer is in and the unpack queued behind the held worker.
     ASSERT_TRUE(testing::run_until(*h, [&] {
         return g.ql_pending_request == "download_pack" && !g.ql_http->busy() &&
