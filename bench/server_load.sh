@@ -13,6 +13,9 @@
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
+# Saves are measured twice: one account flooding uploads (which the service makes take turns),
+# and ACCOUNTS (default 100) accounts, each request using the next one's token, as many players do.
+# ROUTES (comma-separated route names, default all) narrows a run to some of the rows.
 # DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
 # Markdown table of each route's median over the rounds with its spread, then the ratios the
 # goals are set in (bench/server_load_table.py); RUNS_OUT=FILE keeps every run.
@@ -29,6 +32,10 @@ connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
 idle=${IDLE:-10000}
 rounds=${ROUNDS:-3}
+accounts=${ACCOUNTS:-100}
+many_saves="POST /save from $accounts accounts"
+all_routes="/health,/me/library,library floor,POST /save,$many_saves,GET /save,/auth/login,download"
+IFS=, read -r -a routes <<<"${ROUTES:-$all_routes}"
 # The new engine's caps let one address hold the idle connections, and keep them past 20 s;
 # its save limit (which the old one did not have) lifted.
 new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120 --save-rate-per-minute 1000000000)
@@ -104,6 +111,38 @@ wrk.headers["Authorization"] = "Bearer $3"
 LUA
 }
 
+register() {  # BASE_URL USERNAME -> prints the new account's token
+    curl -s -X POST "$1/auth/register" -H 'Content-Type: application/json' \
+        -d "{\"email\":\"$2@example.com\",\"username\":\"$2\",\"password\":\"correct horse\",\"birthdate\":\"1990-01-01\"}" |
+        python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])'
+}
+
+lua_post_rotating() {  # FILE BODY TOKENS_FILE: each request takes the next token; threads start apart
+    {
+        echo "local tokens = {"
+        sed 's/.*/  "&",/' "$3"
+        cat <<LUA
+}
+local body = [[$2]]
+local threads = 0
+function setup(thread)
+  thread:set("first", threads)
+  threads = threads + 1
+end
+function init(args)
+  at = (first * 37) % #tokens
+end
+function request()
+  at = at % #tokens + 1
+  return wrk.format("POST", nil, {["Content-Type"] = "application/json",
+    ["Authorization"] = "Bearer " .. tokens[at]}, body)
+end
+LUA
+    } >"$1"
+}
+
+save='{"app_slug":"marbleton","save":{"current_level":12,"level":12,"highest_level":14,"completed_level_ids":[1,2,3,4,5,6,7,8,9,10,11],"completed_models":["castle","ship"],"discovered_image_paths":["res://image_packs/default/a.png","res://image_packs/default/b.png"],"saved_gallery_paths":["res://image_packs/default/a.png"],"difficulty":"medium","level_penalty":0,"active_pack_ids":["default"],"showroom_environment":"shelf","updated_at":"2026-12-30T08:00:00"}}'
+
 median_seconds() {  # URL [curl args...]: median of five whole downloads
     local url=$1
     shift
@@ -136,12 +175,12 @@ start_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
     db_of[$engine]=$db
     port[$engine]=$(wait_listening "$log")
     pin "${pid_of[$engine]}" "$service_cores"
-    local base=http://127.0.0.1:${port[$engine]}/quillory/api/v1
-    token[$engine]=$(curl -s -X POST "$base/auth/register" -H 'Content-Type: application/json' \
-        -d '{"email":"bench@example.com","username":"bench","password":"correct horse","birthdate":"1990-01-01"}' |
-        python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
-    local save='{"app_slug":"marbleton","save":{"current_level":12,"level":12,"highest_level":14,"completed_level_ids":[1,2,3,4,5,6,7,8,9,10,11],"completed_models":["castle","ship"],"discovered_image_paths":["res://image_packs/default/a.png","res://image_packs/default/b.png"],"saved_gallery_paths":["res://image_packs/default/a.png"],"difficulty":"medium","level_penalty":0,"active_pack_ids":["default"],"showroom_environment":"shelf","updated_at":"2026-12-30T08:00:00"}}'
-    lua_post "$work/save-${engine// /-}.lua" "$save" "${token[$engine]}"
+    local base=http://127.0.0.1:${port[$engine]}/quillory/api/v1 name=${engine// /-}
+    token[$engine]=$(register "$base" bench)
+    lua_post "$work/save-$name.lua" "$save" "${token[$engine]}"
+    # Sign-ups hash like sign-ins: a few at a time keeps the hashing cores busy.
+    seq "$accounts" | xargs -P 8 -I{} bash -c "$(declare -f register); register $base player{}" >"$work/tokens-$name.txt"
+    lua_post_rotating "$work/saves-$name.lua" "$save" "$work/tokens-$name.txt"
 }
 lua_post "$work/login.lua" '{"email":"bench@example.com","password":"correct horse","device_id":"bench","device_name":"wrk"}' ""
 
@@ -169,6 +208,7 @@ measure_route() {  # ENGINE ROUTE: one run of one route
                 "${token[$engine]}" "$connections" "${duration%s}")||" >>"$runs"
             ;;
         "POST /save") run_wrk "$engine" "$route" "$base/save" -s "$work/save-${engine// /-}.lua" ;;
+        "$many_saves") run_wrk "$engine" "$route" "$base/save" -s "$work/saves-${engine// /-}.lua" ;;
         "GET /save") run_wrk "$engine" "$route" "$base/save?app_slug=marbleton" -H "$auth" ;;
         # Sign-ins are argon2id-bound: one connection per hashing core keeps every one busy.
         /auth/login)
@@ -190,7 +230,7 @@ measure_route() {  # ENGINE ROUTE: one run of one route
 bench_store() {  # STORE
     local store=$1 round route engine
     for round in $(seq "$rounds"); do
-        for route in /health /me/library "library floor" "POST /save" "GET /save" /auth/login download; do
+        for route in "${routes[@]}"; do
             if [[ $route == /health ]]; then run_wrk "bare $store" /health "http://127.0.0.1:$bare_port/health"; fi
             for engine in "$store old" "$store new"; do measure_route "$engine" "$route"; done
         done

@@ -50,7 +50,7 @@ def main():
     print("Ratios of runs taken side by side, median (lowest–highest):")
     for store in ("sqlite", "postgresql"):
         old, new = f"{store} old", f"{store} new"
-        routes = ["/health", "/me/library", "POST /save", "GET /save", "/auth/login"]
+        routes = [r for e, r in order if e == new and (old, r) in rates and r != "library floor"]
         print(f"- {store}, new/old requests/s: " +
               ", ".join(f"{r} {paired((new, r), (old, r))}" for r in routes))
         for engine in (old, new):
