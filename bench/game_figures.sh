@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# The game's start-up and frame figures in one go, each against its floor in the same run:
-# the first presented frame and peak memory beside a bare SDL2 + GLES3 program (shader caches
-# cold and warm), rendered frames of the largest model beside the flat-shader floor on all
-# cores and on two, and the draw-call grid. All on SDL's offscreen driver.
+# Every figure of the game against its floor, in one go: still screens (offscreen and under
+# Xvfb) beside the bare program waiting for events, rendered frames of the largest model beside
+# the independent flat floor (2 cores and all, both sizes, the floor and the game taking turns
+# REPEAT times), the longest frames of a session of all fifteen levels on 2 cores, warm and
+# page-cold start-up and peak memory (bare and game taking turns).
 #
 #   bench/game_figures.sh [BUILD_DIR]     (default build/release)
 #
-# RUNS (default 15: single start-ups vary by a third on a shared machine) start-ups per mode;
-# FRAMES (default 20) frames per renderer.
+# RUNS (default 9) start-ups per mode; FRAMES (default 20) frames per renderer; REPEAT
+# (default 3) runs of the frame and session benches; IDLE (default 5) seconds per still screen.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$repo/build/release}" && pwd)
-runs=${RUNS:-15}
+runs=${RUNS:-9}
 frames=${FRAMES:-20}
+repeat=${REPEAT:-3}
+idle=${IDLE:-5}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+two_cores=(taskset -c 0,1 env LP_NUM_THREADS=2)
 
-echo "## First presented frame and peak memory ($runs runs each, medians)"
+echo "## Load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores, $(date -u +%H:%M) UTC"
+echo "## Still screens, offscreen ($idle s each)"
+"$build/bench/bench_game_idle_bench" "$idle"
+echo "## Still screens, Xvfb"
+SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_game_idle_bench" "$idle"
+for i in $(seq "$repeat"); do
+    echo "## Frame of the finished city_block, 2 cores (taskset -c 0,1, LP_NUM_THREADS=2), run $i"
+    "${two_cores[@]}" "$build/bench/bench_game_frame_bench" render "$frames"
+    echo "## The same on all $(nproc) cores, run $i"
+    "$build/bench/bench_game_frame_bench" render "$frames"
+done
+for i in $(seq "$repeat"); do
+    echo "## Session of all fifteen levels, 540x960, 2 cores, run $i"
+    "${two_cores[@]}" "$build/bench/bench_game_session_bench"
+done
+echo "## First presented frame and peak memory ($runs runs each, taking turns, medians)"
 "$build/bench/bench_startup" "$runs"
-echo
-echo "## Frame of the finished city_block, all $(nproc) cores"
-"$build/bench/bench_game_frame_bench" render "$frames"
-echo
-echo "## The same on 2 cores (taskset -c 0,1, LP_NUM_THREADS=2)"
-taskset -c 0,1 env LP_NUM_THREADS=2 "$build/bench/bench_game_frame_bench" render "$frames"
-echo
-echo "## 1,500 boxes at 1080x1920"
-"$build/bench/bench_draw_calls" "$frames"
+echo "## Page cache cold"
+python3 "$repo/bench/page_cold_start.py" "$build" 5
+echo "## Load: $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%H:%M) UTC"

@@ -159,6 +159,12 @@ int report_render_costs(const std::string& self, int frames) {
         auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
                           const mb::Scene& scene, const mb::DrawList& layer) {
             mb::Renderer renderer(renderer_options);
+            // Pictures arrive over a few frames; the frames timed are those after.
+            for (int frame = 0; frame < 100 && (frame == 0 || renderer.has_pending_work());
+                 ++frame) {
+                renderer.render(scene, layer, size);
+                gl.swap();
+            }
             const mb::bench::FrameCost cost = mb::bench::time_frames(frames, [&] {
                 renderer.render(scene, layer, size);
                 gl.swap();
@@ -171,6 +177,7 @@ int report_render_costs(const std::string& self, int frames) {
         // the background alone.
         report("game, scene only", mb::RendererOptions{}, h.platform().scene(), mb::DrawList{});
         report("game, 2D layer only", mb::RendererOptions{}, mb::Scene{}, ui);
+        report("game, background only", mb::RendererOptions{}, mb::Scene{}, mb::DrawList{});
         if (size.y == 960) {
             std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }

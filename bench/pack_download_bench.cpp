@@ -2,6 +2,10 @@
 // same file in the same run: the download (the game's HTTP client polled once a frame, as the
 // frame loop does) against curl, and the installation (archive kept, staged unpack, rescan of
 // the registry, save) against Info-ZIP unzip. Medians of alternating rounds.
+//
+// With --stalls: hostile downloads at 60 frames a second (a pack that inflates to 448 MiB
+// within the archive caps, 40 entries whose sizes lie, three packs of 200 MiB of random bytes),
+// each giving the longest frame, the peak memory over the start and the toasts.
 
 #include <httplib.h>
 #include <zip.h>
@@ -10,7 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -133,13 +140,161 @@ GameTimes game_round(const std::string& base, const std::vector<std::uint8_t>& b
     g.ql_token.clear();  // the installation's save must not upload here
     const auto install_start = Clock::now();
     g._ql_install_pack_zip(kSlug, bytes);
+    while (!g.ql_pending_request.empty()) h.step_frame();  // an unpack off the frame
     times.install = seconds_since(install_start);
     return times;
 }
 
+// ---- --stalls ---------------------------------------------------------------------------
+
+long status_kib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string name; status >> name;) {
+        long kib = 0;
+        if (name == key && status >> kib) return kib;
+    }
+    return 0;
+}
+
+// Archives served from their files a piece at a time, so that the server adds no memory.
+class FileServer {
+  public:
+    explicit FileServer(std::map<std::string, fs::path> archives) : archives_(std::move(archives)) {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto found = archives_.find(req.get_param_value("slug"));
+            if (!req.path.ends_with("/download/pack") || found == archives_.end()) {
+                res.set_content(R"({"ok":true})", "application/json");
+                return;
+            }
+            const fs::path file = found->second;
+            res.set_content_provider(
+                fs::file_size(file), "application/zip",
+                [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::ifstream in(file, std::ios::binary);
+                    in.seekg(static_cast<std::streamoff>(offset));
+                    std::vector<char> piece(std::min<std::size_t>(length, 1u << 20));
+                    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+                    sink.write(piece.data(), static_cast<std::size_t>(in.gcount()));
+                    return true;
+                });
+        });
+        server_.Post(".*", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"ok":true})", "application/json");  // the cloud upload
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~FileServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/quillory/api/v1";
+    }
+
+  private:
+    std::map<std::string, fs::path> archives_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+struct StallCase {
+    const char* what;
+    std::map<std::string, fs::path> archives;  // slug -> archive
+};
+
+// The downloads of one case at 60 frames a second, until the game has nothing left to do.
+void stall_round(const StallCase& c) {
+    FileServer server(c.archives);
+    HarnessOptions options;
+    options.ql_api_base = server.base();
+    GameHarness h(options);
+    marbleton::Main& g = h.game();
+    for (int i = 0; i < 2000 && !g.ql_pending_request.empty(); ++i) {
+        h.step_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g.ql_token = "bench";
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    const long start_kib = status_kib("VmRSS:");
+    std::vector<std::string> toasts;
+    const auto note_toast = [&] {
+        const std::string& text = g.message_label->text;
+        if (toasts.empty() || toasts.back() != text) toasts.push_back(text);
+    };
+    const auto start = Clock::now();
+    for (const auto& [slug, archive] : c.archives) g._ql_queue_pack_download(slug);
+    note_toast();
+    double longest = 0;
+    auto next_frame = Clock::now();
+    while (!g.ql_pending_request.empty() || !g.ql_download_queue.empty() ||
+           h.platform().background().busy()) {
+        next_frame += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next_frame);
+        const auto frame_start = Clock::now();
+        h.step_frame();
+        longest = std::max(longest, seconds_since(frame_start));
+        note_toast();
+        if (seconds_since(start) > 120) break;
+    }
+    const double mib = static_cast<double>(status_kib("VmHWM:") - start_kib) / 1024.0;
+    std::string shown;
+    for (const std::string& toast : toasts) {
+        if (toast.starts_with("Downloaded") || toast.starts_with("Could") ||
+            toast.starts_with("Pack") || toast.starts_with("Network")) {
+            shown += (shown.empty() ? "" : " / ") + toast;
+        }
+    }
+    std::printf("%-48s %9.1f %10.0f %6.1f  %s\n", c.what, longest * 1000.0, mib,
+                seconds_since(start), shown.c_str());
+}
+
+bool make_bomb(const fs::path& file, int mib, int count, int stated_size) {
+    const std::string call =
+        "import pathlib, sys; sys.path.insert(0, '" MARBLETON_SOURCE_DIR
+        "/tests/fuzz'); import make_zip_seeds as m; m.write_bomb(pathlib.Path('" +
+        file.string() + "'), " + std::to_string(mib) + ", count=" + std::to_string(count) +
+        (stated_size > 0 ? ", stated_size=" + std::to_string(stated_size) : "") + ")";
+    return run("python3 -c \"" + call + "\"") == 0;
+}
+
+bool make_random_file(const fs::path& file, std::size_t bytes) {
+    std::mt19937_64 random(3);
+    std::ofstream out(file, std::ios::binary);
+    std::vector<std::uint64_t> block(1u << 17);
+    for (std::size_t done = 0; done < bytes; done += block.size() * 8) {
+        for (auto& word : block) word = random();
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(std::min(bytes - done, block.size() * 8)));
+    }
+    return static_cast<bool>(out);
+}
+
+int run_stalls() {
+    TempFolder work;
+    const fs::path big = work.path() / "big.zip";
+    const fs::path liars = work.path() / "liars.zip";
+    const fs::path noise = work.path() / "noise.zip";
+    if (!make_bomb(big, 64, 7, 0) || !make_bomb(liars, 16, 40, 1024) ||
+        !make_random_file(noise, 200u << 20)) {
+        return 1;
+    }
+    const StallCase cases[] = {
+        {"448 MiB inflated, within the archive caps", {{"big-pack", big}}},
+        {"40 entries whose sizes lie (16 MiB each)", {{"liar-pack", liars}}},
+        {"three packs of 200 MiB random bytes",
+         {{"noise-a", noise}, {"noise-b", noise}, {"noise-c", noise}}},
+    };
+    std::printf("%-48s %9s %10s %6s  %s\n", "download", "frame ms", "peak MiB", "s", "toasts");
+    for (const StallCase& c : cases) stall_round(c);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--stalls") == 0) return run_stalls();
     TempFolder work;
     const fs::path archive = work.path() / "pack.zip";
     if (!write_archive(archive)) return 1;

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Load benchmark of quillory-server on loopback with wrk, on SQLite and on PostgreSQL, against
 # a bare cpp-httplib program (bench/server_bare_http), the raw argon2id rate
-# (bench/server_pwhash_rate, in threads and in processes), the library route's query and answer
-# without HTTP (server_library_floor) and curl fetching the same archive from a static file server.
+# (bench/server_pwhash_rate, in processes), the library route's floor (server_library_floor: its
+# query and answer behind a bare cpp-httplib exchange, and without HTTP) and curl fetching the
+# same archive from a static file server.
 # Each store is measured with this build's service ("new") and an earlier one ("old") in the
-# same run and on the same cores: OLD_SERVER=PATH names its binary, else the script builds
-# quillory-server of commit OLD_COMMIT (default c155686, the last on cpp-httplib) from
-# `git archive` in its temp folder. Also measured: the service's resident memory with IDLE
-# (default 10000) connections open, each after one /health (bench/idle_connections.py).
+# same run and on the same cores, taking turns route by route for ROUNDS (default 3) rounds:
+# OLD_SERVER=PATH names its binary, else the script builds quillory-server of commit
+# OLD_COMMIT (default c155686, the last on cpp-httplib) from `git archive` in its temp folder.
+# Also measured: the service's resident memory with IDLE (default 10000) connections open,
+# each after one /health (bench/idle_connections.py).
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
 # DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
-# Markdown table of requests/s and latency percentiles, then the ratios the goals are set in.
+# Markdown table of each route's median over the rounds with its spread, then the ratios the
+# goals are set in (bench/server_load_table.py); RUNS_OUT=FILE keeps every run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -25,8 +28,10 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
 idle=${IDLE:-10000}
-# The new engine's caps let one address hold the idle connections, and keep them past 20 s.
-new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120)
+rounds=${ROUNDS:-3}
+# The new engine's caps let one address hold the idle connections, and keep them past 20 s;
+# its save limit (which the old one did not have) lifted.
+new_flags=(--max-connections-per-address 20000 --keep-alive-seconds 120 --save-rate-per-minute 1000000000)
 pg_bin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
 # Sign-ins are compared with the raw hash rate on the same cores: the service and the raw
@@ -71,24 +76,23 @@ wait_listening() {  # LOG -> prints the port
     exit 1
 }
 
-results=$work/results.md
-echo "| engine | route | requests/s | p50 | p99 |" >"$results"
-echo "|---|---|---:|---:|---:|" >>"$results"
-declare -A rate
+# Every measured run as "ENGINE|ROUTE|REQUESTS/S|P50|P99", in the order taken.
+runs=$work/runs.txt
+: >"$runs"
+declare -A port token
 
-run_wrk() {  # ENGINE NAME URL [wrk args...]
-    local engine=$1 name=$2 url=$3 key=$2
+run_wrk() {  # ENGINE ROUTE URL [wrk args...]
+    local engine=$1 route=$2 url=$3
     shift 3
-    local out=$work/wrk-$engine-${name//[^a-z]/_}.txt
+    local out=$work/wrk.txt
     taskset -c "${wrk_on:-$load_cores}" \
         wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency "$@" "$url" >"$out"
     local rps p50 p99
     rps=$(awk '/Requests\/sec/ {print $2}' "$out")
     p50=$(awk '$1 == "50%" {print $2}' "$out")
     p99=$(awk '$1 == "99%" {print $2}' "$out")
-    if grep -q "Non-2xx" "$out"; then name="$name ($(awk '/Non-2xx/ {print $NF}' "$out") non-2xx)"; fi
-    rate[$engine:$key]=$rps
-    echo "| $engine | $name | $rps | $p50 | $p99 |" >>"$results"
+    if grep -q "Non-2xx" "$out"; then route="$route ($(awk '/Non-2xx/ {print $NF}' "$out") non-2xx)"; fi
+    echo "$engine|$route|$rps|$p50|$p99" >>"$runs"
 }
 
 lua_post() {  # FILE BODY TOKEN
@@ -107,64 +111,99 @@ median_seconds() {  # URL [curl args...]: median of five whole downloads
 }
 
 # A 20 MB pack of incompressible bytes, stored (not deflated) like pictures would be.
-python3 - "$work/big.zip" <<'PY'
+python3 - "$work/big.zip" <<'PY2'
 import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
     z.writestr("noise.png", os.urandom(20 * 1024 * 1024))
-PY
+PY2
 
-pin_service() {  # CORES: the newest service process and its hashing processes
+pin() {  # PID CORES: a service process and its hashing processes
     local pid
-    for pid in "${pids[-1]}" $(pgrep -P "${pids[-1]}"); do taskset -a -p -c "$1" "$pid" >/dev/null; done
+    for pid in "$1" $(pgrep -P "$1"); do taskset -a -p -c "$2" "$pid" >/dev/null; done
 }
 
-bench_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
+declare -A pid_of db_of
+start_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
     local engine=$1 server=$2 db=$3
     shift 3
     local log=$work/service-${engine// /-}.log
     "$server" migrate --database "$db" --seed-demo-packs >/dev/null
     "$server" pack add --database "$db" --slug big-pack --title Big --free --zip "$work/big.zip" >/dev/null
-    "$server" serve --listen 127.0.0.1:0 --plain-http --database "$db" \
-        --auth-rate-per-minute 1000000000 --save-rate-per-minute 1000000000 --access-log "$work/access-${engine// /-}.log" "$@" >"$log" 2>&1 &
+    taskset -c "$service_cores" "$server" serve --listen 127.0.0.1:0 --plain-http --database "$db" \
+        --auth-rate-per-minute 1000000000 --access-log "$work/access-${engine// /-}.log" "$@" >"$log" 2>&1 &
     pids+=($!)
-    local port
-    port=$(wait_listening "$log")
-    pin_service "$service_cores"
-    local base=http://127.0.0.1:$port/quillory/api/v1
-    local token
-    token=$(curl -s -X POST "$base/auth/register" -H 'Content-Type: application/json' \
+    pid_of[$engine]=$!
+    db_of[$engine]=$db
+    port[$engine]=$(wait_listening "$log")
+    pin "${pid_of[$engine]}" "$service_cores"
+    local base=http://127.0.0.1:${port[$engine]}/quillory/api/v1
+    token[$engine]=$(curl -s -X POST "$base/auth/register" -H 'Content-Type: application/json' \
         -d '{"email":"bench@example.com","username":"bench","password":"correct horse","birthdate":"1990-01-01"}' |
         python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
     local save='{"app_slug":"marbleton","save":{"current_level":12,"level":12,"highest_level":14,"completed_level_ids":[1,2,3,4,5,6,7,8,9,10,11],"completed_models":["castle","ship"],"discovered_image_paths":["res://image_packs/default/a.png","res://image_packs/default/b.png"],"saved_gallery_paths":["res://image_packs/default/a.png"],"difficulty":"medium","level_penalty":0,"active_pack_ids":["default"],"showroom_environment":"shelf","updated_at":"2026-12-30T08:00:00"}}'
-    lua_post "$work/save.lua" "$save" "$token"
-    lua_post "$work/login.lua" '{"email":"bench@example.com","password":"correct horse","device_id":"bench","device_name":"wrk"}' ""
+    lua_post "$work/save-${engine// /-}.lua" "$save" "${token[$engine]}"
+}
+lua_post "$work/login.lua" '{"email":"bench@example.com","password":"correct horse","device_id":"bench","device_name":"wrk"}' ""
 
-    run_wrk "$engine" /health "$base/health"
-    run_wrk "$engine" /me/library "$base/me/library" -H "Authorization: Bearer $token"
-    rate[$engine:floor]=$(taskset -c "$service_cores" "$floor" "$db" "$token" "$connections" "${duration%s}")
-    echo "| $engine | library query and answer without HTTP, $connections threads | ${rate[$engine:floor]} | | |" >>"$results"
-    run_wrk "$engine" "POST /save" "$base/save" -s "$work/save.lua"
-    run_wrk "$engine" "GET /save" "$base/save?app_slug=marbleton" -H "Authorization: Bearer $token"
-    # Sign-ins are argon2id-bound: one connection per hashing core keeps every one busy. The raw
-    # rate is measured right before, on the same cores.
-    rate[raw:$engine]=$(taskset -c "$hash_cores" "$pwhash" "$hash_count" 5)
-    echo "| raw | crypto_pwhash argon2id 19 MiB × 2, $hash_count threads on cores $hash_cores | ${rate[raw:$engine]} | | |" >>"$results"
-    rate[rawp:$engine]=$(taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes)
-    echo "| raw | the same, $hash_count processes on cores $hash_cores | ${rate[rawp:$engine]} | | |" >>"$results"
-    pin_service "$hash_cores"
-    connections=$hash_count wrk_threads=2 wrk_on=$wrk_cores run_wrk "$engine" /auth/login "$base/auth/login" \
-        -s "$work/login.lua"
-    pin_service "$service_cores"
-    rate[$engine:download]=$(median_seconds "$base/download/pack?slug=big-pack" -H "Authorization: Bearer $token")
-    echo "| $engine | 20 MB pack download (median of 5, curl) | | ${rate[$engine:download]} s | |" >>"$results"
-    local before with answered
-    read -r before with answered < <(taskset -c "$load_cores" python3 "$repo/bench/idle_connections.py" \
-        "$port" "${pids[-1]}" "$idle" 20)
-    rate[$engine:idle_kib]=$with
-    echo "| $engine | resident memory alone / with $idle connections open ($answered of them answered within 20 s) | | $((before / 1024)) MiB / $((with / 1024)) MiB | |" >>"$results"
-    kill "${pids[-1]}"
-    wait "${pids[-1]}" 2>/dev/null || true
-    unset 'pids[-1]'
+measure_route() {  # ENGINE ROUTE: one run of one route
+    local engine=$1 route=$2
+    local base=http://127.0.0.1:${port[$engine]}/quillory/api/v1 auth="Authorization: Bearer ${token[$engine]}"
+    case $route in
+        /health) run_wrk "$engine" "$route" "$base/health" ;;
+        /me/library) run_wrk "$engine" "$route" "$base/me/library" -H "$auth" ;;
+        # A bare cpp-httplib exchange plus the route's query, on the same cores and database.
+        "library floor")
+            local floor_port
+            floor_port=$(free_port)
+            taskset -c "$service_cores" "$floor" "${db_of[$engine]}" "${token[$engine]}" "$connections" \
+                --serve "$floor_port" &
+            local floor_pid=$!
+            for _ in $(seq 100); do
+                if curl -sf -o /dev/null "http://127.0.0.1:$floor_port/library"; then break; fi
+                sleep 0.1
+            done
+            run_wrk "$engine" "$route" "http://127.0.0.1:$floor_port/library"
+            kill "$floor_pid"
+            wait "$floor_pid" 2>/dev/null || true
+            echo "$engine|library query without HTTP|$(taskset -c "$service_cores" "$floor" "${db_of[$engine]}" \
+                "${token[$engine]}" "$connections" "${duration%s}")||" >>"$runs"
+            ;;
+        "POST /save") run_wrk "$engine" "$route" "$base/save" -s "$work/save-${engine// /-}.lua" ;;
+        "GET /save") run_wrk "$engine" "$route" "$base/save?app_slug=marbleton" -H "$auth" ;;
+        # Sign-ins are argon2id-bound: one connection per hashing core keeps every one busy.
+        /auth/login)
+            pin "${pid_of[$engine]}" "$hash_cores"
+            connections=$hash_count wrk_threads=2 wrk_on=$wrk_cores run_wrk "$engine" "$route" \
+                "$base/auth/login" -s "$work/login.lua"
+            pin "${pid_of[$engine]}" "$service_cores"
+            ;;
+        download)
+            echo "$engine|20 MB download, s (median of 5, curl)||$(median_seconds \
+                "$base/download/pack?slug=big-pack" -H "$auth")|" >>"$runs"
+            ;;
+    esac
+}
+
+# The two engines of one store, both up on the same cores, take turns route by route, round
+# after round: on a shared machine both see the same load, and the spread over the rounds
+# shows how much it moved.
+bench_store() {  # STORE
+    local store=$1 round route engine
+    for round in $(seq "$rounds"); do
+        for route in /health /me/library "library floor" "POST /save" "GET /save" /auth/login download; do
+            if [[ $route == /health ]]; then run_wrk "bare $store" /health "http://127.0.0.1:$bare_port/health"; fi
+            for engine in "$store old" "$store new"; do measure_route "$engine" "$route"; done
+        done
+        taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes | sed "s/^/raw $store|argon2id, $hash_count processes|/; s/$/||/" >>"$runs"
+    done
+    for engine in "$store old" "$store new"; do
+        local before with answered
+        read -r before with answered < <(taskset -c "$load_cores" python3 "$repo/bench/idle_connections.py" \
+            "${port[$engine]}" "${pid_of[$engine]}" "$idle" 20)
+        echo "$engine|resident MiB alone / with $idle connections ($answered answered within 20 s)||$((before / 1024)) / $((with / 1024))|" >>"$runs"
+        kill "${pid_of[$engine]}"
+        wait "${pid_of[$engine]}" 2>/dev/null || true
+    done
 }
 
 if [[ -n ${OLD_SERVER:-} ]]; then
@@ -178,19 +217,18 @@ else
     old_server=$work/old-build/server/quillory-server
 fi
 
-# The yardsticks.
+# The yardstick, up throughout on the service's cores: its /health runs beside the engines'.
 mkdir -p "$work/static"
 cp "$work/big.zip" "$work/static/"
 bare_port=$(free_port)
 taskset -c "$service_cores" "$bare" "$bare_port" "$work/static" &
 pids+=($!)
 sleep 0.5
-run_wrk bare /health "http://127.0.0.1:$bare_port/health"
-rate[bare:download]=$(median_seconds "http://127.0.0.1:$bare_port/static/big.zip")
-echo "| bare | 20 MB static file (median of 5, curl) | | ${rate[bare:download]} s | |" >>"$results"
+echo "bare|20 MB static file, s (median of 5, curl)||$(median_seconds "http://127.0.0.1:$bare_port/static/big.zip")|" >>"$runs"
 
-bench_engine "sqlite new" "$server" "sqlite:$work/bench-new.sqlite3" "${new_flags[@]}"
-bench_engine "sqlite old" "$old_server" "sqlite:$work/bench-old.sqlite3"
+start_engine "sqlite old" "$old_server" "sqlite:$work/bench-old.sqlite3"
+start_engine "sqlite new" "$server" "sqlite:$work/bench-new.sqlite3" "${new_flags[@]}"
+bench_store sqlite
 
 pg_data=$work/pg
 pg_port=$(free_port)
@@ -202,29 +240,10 @@ as_pg taskset -c "$pg_cores" "$pg_bin/pg_ctl" -D "$pg_data" -l "$work/pg.log" -w
 for db in bench_new bench_old; do
     as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE $db" postgres
 done
-bench_engine "postgresql new" "$server" "postgresql://postgres@127.0.0.1:$pg_port/bench_new" \
+start_engine "postgresql old" "$old_server" "postgresql://postgres@127.0.0.1:$pg_port/bench_old" --db-connections 64
+start_engine "postgresql new" "$server" "postgresql://postgres@127.0.0.1:$pg_port/bench_new" \
     --db-connections 64 "${new_flags[@]}"
-bench_engine "postgresql old" "$old_server" "postgresql://postgres@127.0.0.1:$pg_port/bench_old" \
-    --db-connections 64
+bench_store postgresql
 
-cat "$results"
-echo
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
-for store in sqlite postgresql; do
-    for version in new old; do
-        engine="$store $version"
-        echo "$engine: bare/health $(ratio "${rate[bare:/health]}" "${rate[$engine:/health]}")x," \
-            "bare/library $(ratio "${rate[bare:/health]}" "${rate[$engine:/me/library]}")x," \
-            "library floor/library $(ratio "${rate[$engine:floor]}" "${rate[$engine:/me/library]}")x," \
-            "login/raw argon2id threads $(ratio "${rate[$engine:/auth/login]}" "${rate[raw:$engine]}")," \
-            "login/raw argon2id processes $(ratio "${rate[$engine:/auth/login]}" "${rate[rawp:$engine]}")," \
-            "download/static $(ratio "${rate[$engine:download]}" "${rate[bare:download]}")x"
-    done
-    echo "$store new/old:" \
-        "/health $(ratio "${rate[$store new:/health]}" "${rate[$store old:/health]}")," \
-        "/me/library $(ratio "${rate[$store new:/me/library]}" "${rate[$store old:/me/library]}")," \
-        "POST /save $(ratio "${rate[$store new:POST /save]}" "${rate[$store old:POST /save]}")," \
-        "GET /save $(ratio "${rate[$store new:GET /save]}" "${rate[$store old:GET /save]}")," \
-        "/auth/login $(ratio "${rate[$store new:/auth/login]}" "${rate[$store old:/auth/login]}")," \
-        "download time $(ratio "${rate[$store new:download]}" "${rate[$store old:download]}")"
-done
+cp "$runs" "${RUNS_OUT:-/dev/null}" 2>/dev/null || true
+python3 "$repo/bench/server_load_table.py" "$runs"

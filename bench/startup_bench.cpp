@@ -116,24 +116,35 @@ bool measure(const char* self, const char* mode, const std::filesystem::path& ca
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Median time and the highest peak of `runs` runs, each with caches cold or warm.
-bool measure_runs(const char* self, const char* mode, bool warm, int runs,
-                  const std::filesystem::path& root, Sample& out) {
-    std::vector<Sample> samples;
-    const std::filesystem::path warm_caches = root / (std::string(mode) + "_warm");
+// Median time and the highest peak of each mode's `runs` runs, the modes taking turns (bare,
+// platform, game, bare, ...) so that a change in the machine's load falls on all of them alike.
+bool measure_modes(const char* self, const std::vector<const char*>& modes, bool warm, int runs,
+                   const std::filesystem::path& root, std::vector<Sample>& out) {
+    auto caches_of = [&](const char* mode, int run) {
+        return warm ? root / (std::string(mode) + "_warm")
+                    : root / (std::string(mode) + "_cold_" + std::to_string(run));
+    };
     Sample ignored{};
-    if (warm && !measure(self, mode, warm_caches, ignored)) return false;  // fills the caches
-    for (int i = 0; i < runs; ++i) {
-        const std::filesystem::path caches =
-            warm ? warm_caches : root / (std::string(mode) + "_cold_" + std::to_string(i));
-        Sample s{};
-        if (!measure(self, mode, caches, s)) return false;
-        samples.push_back(s);
+    for (const char* mode : modes) {
+        if (warm && !measure(self, mode, caches_of(mode, 0), ignored)) return false;  // fills them
     }
-    std::sort(samples.begin(), samples.end(),
-              [](const Sample& a, const Sample& b) { return a.first_frame_ms < b.first_frame_ms; });
-    out = samples[samples.size() / 2];
-    for (const Sample& s : samples) out.peak_kib = std::max(out.peak_kib, s.peak_kib);
+    std::vector<std::vector<Sample>> samples(modes.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            Sample s{};
+            if (!measure(self, modes[m], caches_of(modes[m], i), s)) return false;
+            samples[m].push_back(s);
+        }
+    }
+    out.clear();
+    for (std::vector<Sample>& of_mode : samples) {
+        std::sort(of_mode.begin(), of_mode.end(), [](const Sample& a, const Sample& b) {
+            return a.first_frame_ms < b.first_frame_ms;
+        });
+        Sample median = of_mode[of_mode.size() / 2];
+        for (const Sample& s : of_mode) median.peak_kib = std::max(median.peak_kib, s.peak_kib);
+        out.push_back(median);
+    }
     return true;
 }
 
@@ -152,18 +163,20 @@ int main(int argc, char** argv) {
     std::printf("%-10s %-6s %22s %16s %12s\n", "program", "caches", "first frame (ms, med)",
                 "peak RSS (MiB)", "vs bare t/m");
     bool ok = true;
+    const std::vector<const char*> modes{"bare", "platform", "game"};
     for (const bool warm : {false, true}) {
-        Sample bare{};
-        for (const char* mode : {"bare", "platform", "game"}) {
-            Sample s{};
-            if (!measure_runs(argv[0], mode, warm, runs, root, s)) {
-                std::fprintf(stderr, "%s run failed\n", mode);
-                ok = false;
-                break;
-            }
-            if (std::strcmp(mode, "bare") == 0) bare = s;
-            std::printf("%-10s %-6s %22.1f %16.1f %5.2fx %4.2fx\n", mode, warm ? "warm" : "cold",
-                        s.first_frame_ms, static_cast<double>(s.peak_kib) / 1024.0,
+        std::vector<Sample> medians;
+        if (!measure_modes(argv[0], modes, warm, runs, root, medians)) {
+            std::fprintf(stderr, "a run failed\n");
+            ok = false;
+            break;
+        }
+        const Sample& bare = medians.front();
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            const Sample& s = medians[m];
+            std::printf("%-10s %-6s %22.1f %16.1f %5.2fx %4.2fx\n", modes[m],
+                        warm ? "warm" : "cold", s.first_frame_ms,
+                        static_cast<double>(s.peak_kib) / 1024.0,
                         s.first_frame_ms / bare.first_frame_ms,
                         static_cast<double>(s.peak_kib) / static_cast<double>(bare.peak_kib));
         }

@@ -40,7 +40,7 @@ void Main::_load_ql_account() {
     ql_email = account->email;
     ql_display_name = account->display_name;
     ql_use_query_routes = account->use_query_routes;
-    if (account->legacy_token) {
+    if (account->legacy_token && ql_token_form_ok(*account->legacy_token)) {
         // A file from before the vault: the token moves into the vault, and out of the file
         // once the vault holds it.
         ql_token = *account->legacy_token;
@@ -48,12 +48,15 @@ void Main::_load_ql_account() {
         _save_ql_account();
         return;
     }
+    // A token member that holds no token is dropped from the file; the vault's token counts.
+    if (account->legacy_token) _write_ql_account_file();
     const std::uint64_t saves = ql_account_saves;
     ql_token_loading = true;
     _ql_vault().load([this, saves](std::optional<std::string> secret) {
         ql_token_loading = false;
         if (saves != ql_account_saves) return;  // signed in or out meanwhile
-        ql_token = secret.value_or(std::string());
+        // A vault item that is no token is as good as none: signed out, sign-in replaces it.
+        ql_token = secret && ql_token_form_ok(*secret) ? *secret : std::string();
         _ql_start_account_requests();
     });
 }

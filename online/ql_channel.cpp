@@ -4,22 +4,18 @@
 #include <limits>
 #include <utility>
 
+#include "online/ql_answer.hpp"
 #include "online/ql_text.hpp"
-#include "platform/io/json_text_repair.hpp"
 #include "scripts/main.hpp"
 
 namespace marbleton {
 namespace {
 
 // Pack archives are the only large answers.
-constexpr std::size_t kPackDownloadMaxBytes = 256u << 20;
+constexpr std::uint64_t kPackDownloadMaxBytes = 256u << 20;
 
 bool carries_password(const std::string& pending) {
     return pending == "login" || pending == "register";
-}
-
-std::string_view body_text(const std::vector<std::uint8_t>& body) {
-    return {reinterpret_cast<const char*>(body.data()), body.size()};
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ std::vector<std::string> Main::_ql_headers(bool json_body) const {
     std::vector<std::string> headers{"Accept: application/json",
                                      std::string("User-Agent: QuilloryOstrel/") + QL_APP_SLUG};
     if (json_body) headers.emplace_back("Content-Type: application/json");
-    if (!ql_token.empty()) headers.push_back("Authorization: Bearer " + ql_token);
+    if (ql_token_form_ok(ql_token)) headers.push_back("Authorization: Bearer " + ql_token);
     return headers;
 }
 
@@ -103,7 +99,15 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
     request.headers = _ql_headers(json_body);
     if (json_body) request.body = mb::to_compact_text(payload);
     request.timeout_seconds = 30;
-    if (pending == "download_pack") request.max_body_bytes = kPackDownloadMaxBytes;
+    if (pending == "download_pack") {
+        request.max_body_bytes = std::min(kPackDownloadMaxBytes, _ql_pack_storage_bytes());
+        request.body_file = _ql_prepare_download_file(pack_slug);
+        if (request.body_file.empty()) {
+            ql_failed_pack_slugs.insert(pack_slug);
+            _show_message("Could not save pack zip.", 2.0f);
+            return;
+        }
+    }
 
     ql_pending_request = pending;
     ql_pending_pack_slug = pack_slug;
@@ -112,9 +116,8 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
     ql_last_payload = payload;
     ql_last_url = url;
     ql_last_status = "Connecting: " + pending;
-    if (!ql_http->request(request, [this](const mb::HttpResponse& answer) {
-            _on_ql_request_completed(answer);
-        })) {
+    if (!ql_http->request(
+            request, [this](mb::HttpResponse answer) { _ql_read_answer(std::move(answer)); })) {
         ql_pending_request.clear();
         ql_pending_pack_slug.clear();
         ql_last_status = ql_format("Request failed to start: %d", ql_http->start_error());
@@ -122,14 +125,25 @@ void Main::_ql_request(const std::string& route, const std::string& method, cons
     }
 }
 
-void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
+// The slot stays taken while the body is read: the answer's handler, and the request it may
+// start, still come in the order the channel gives.
+void Main::_ql_read_answer(mb::HttpResponse response) {
+    const QlBody body = ql_pending_request == "download_pack" ? QlBody::bytes : QlBody::json;
+    platform_.background().run([this, response = std::move(response),
+                                body](mb::StopToken) mutable -> mb::BackgroundWork::Result {
+        auto read = std::make_shared<QlReadAnswer>(ql_read_answer(std::move(response), body));
+        return [this, read] { _on_ql_request_completed(*read); };
+    });
+}
+
+void Main::_on_ql_request_completed(QlReadAnswer& read) {
+    const mb::HttpResponse& response = read.response;
     std::string pending = std::exchange(ql_pending_request, {});
     std::string slug = std::exchange(ql_pending_pack_slug, {});
     const int status =
         static_cast<int>(std::min<long>(response.status, std::numeric_limits<int>::max()));
     ql_last_http_code = status;
-    const std::string_view text = body_text(response.body);
-    ql_last_response_excerpt = _ql_excerpt(text);
+    ql_last_response_excerpt = read.excerpt;
     // A sign-in's password is kept only while the request may still be sent again.
     const auto forget_password = [&] {
         if (carries_password(pending) && ql_last_payload.is_object())
@@ -152,27 +166,30 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
         const std::string failure = _ql_result_to_text(response);
         ql_last_status = failure + ". URL: " + ql_last_url;
         _show_message(failure, 2.0f);
+        if (pending == "download_pack") _ql_drop_failed_download(slug, response);
         _ql_start_next_pack_download();
         return;
     }
-    if (_ql_should_retry_with_query_route(status, text, pending) &&
+    // The excerpt begins as the trimmed body does, which is all the test looks at.
+    if (_ql_should_retry_with_query_route(status, read.excerpt, pending) &&
         resend(ql_format("API route returned HTTP %d", status))) {
         return;
     }
     if (pending == "download_pack") {
+        // The body went to a file; its first bytes stand for it.
+        ql_last_response_excerpt = _ql_excerpt(response.body_start);
         if (status >= 200 && status <= 299) {
-            _ql_install_pack_zip(slug, response.body);
-        } else {
-            ql_last_status = ql_format("Pack download failed: HTTP %d \u2014 %s", status,
-                                       ql_last_response_excerpt.c_str());
-            _show_message(ql_format("Pack download failed: HTTP %d", status), 2.0f);
+            _ql_install_pack_file(slug, _ql_download_file(slug));  // advances the queue when done
+            return;
         }
+        ql_last_status = ql_format("Pack download failed: HTTP %d \u2014 %s", status,
+                                   ql_last_response_excerpt.c_str());
+        _show_message(ql_format("Pack download failed: HTTP %d", status), 2.0f);
+        _ql_drop_failed_download(slug, response);
         _ql_start_next_pack_download();
         return;
     }
-    // A title with a stray byte is one bad title, not a broken answer.
-    std::optional<mb::Json> parsed = mb::parse_json_replacing_bad_characters(text);
-    if (!parsed || !parsed->is_object()) {
+    if (!read.object) {
         if (!ql_use_query_routes && resend("Server returned non-JSON")) return;
         forget_password();
         ql_last_status = ql_format("Bad server response: HTTP %d \u2014 %s", status,
@@ -182,11 +199,10 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
         return;
     }
     forget_password();
-    const mb::Json& answer = *parsed;
+    const mb::Json& answer = *read.object;
     if (status == 401 || status == 403) {
-        ql_last_status = ql_format(
-            "HTTP %d: %s", status,
-            ql_shown_text(ql_member_text(answer, "error", "Authentication required")).c_str());
+        ql_last_status = ql_format("HTTP %d: %s", status,
+                                   read.error.value_or("Authentication required").c_str());
         if (status == 401) _clear_ql_account();
         _show_message(ql_last_status, 2.3f);
         _ql_start_next_pack_download();
@@ -194,10 +210,10 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     }
     const mb::Json* ok = mb::json_member(answer, "ok");
     const bool ok_true = ok && ok->is_boolean() && ok->get<bool>();
-    if (status >= 400 || (!ok_true && mb::json_member(answer, "error"))) {
+    // A redirect is never followed, so it brings nothing that was asked for.
+    if (status >= 300 || (!ok_true && read.error)) {
         ql_last_status =
-            ql_format("HTTP %d: %s", status,
-                      ql_shown_text(ql_member_text(answer, "error", "Server error")).c_str());
+            ql_format("HTTP %d: %s", status, read.error.value_or("Server error").c_str());
         _show_message(ql_last_status, 2.3f);
         _ql_start_next_pack_download();
         return;
@@ -215,7 +231,7 @@ void Main::_on_ql_request_completed(const mb::HttpResponse& response) {
     } else if (pending == "packs") {
         _ql_apply_pack_catalog(answer);
     } else if (pending == "save_get") {
-        _ql_apply_cloud_save(std::move(*parsed));  // read on background work
+        _ql_apply_cloud_save(std::move(*read.object));  // read on background work
     } else if (pending == "save_post") {
         ql_last_status = "Cloud save updated";
         _show_message(ql_last_status, 1.2f);

@@ -11,11 +11,15 @@ namespace {
 
 constexpr const char* kTokenMask = "\"[hidden]\"";
 
+// The excerpt shows a few hundred characters: only the answer's first bytes are read for it,
+// enough for those even after a long token is masked, however long the body.
+constexpr std::size_t kExcerptSourceBytes = 64u << 10;
+
 // The value of every "token" member, at any depth, masked in place: the rest of the answer
-// reads as it came.
+// reads as it came. A value cut off where the text ends is masked up to the end.
 std::string mask_tokens(std::string_view text) {
     std::string out(text);
-    const std::vector<mb::TextSpan> spans = mb::json_string_members(text, "token");
+    const std::vector<mb::TextSpan> spans = mb::json_string_members_of_prefix(text, "token");
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         out.replace(it->begin, it->end - it->begin, kTokenMask);
     }
@@ -52,7 +56,11 @@ std::string Main::_ql_result_to_text(const mb::HttpResponse& response) {
 }
 
 std::string Main::_ql_excerpt(std::string_view text, std::size_t max_chars) {
-    return ql_shown_text(mask_tokens(text), max_chars);
+    const std::string_view lead = ql_trim_start(text);
+    const bool cut = lead.size() > kExcerptSourceBytes;
+    std::string shown = ql_shown_text(mask_tokens(lead.substr(0, kExcerptSourceBytes)), max_chars);
+    if (cut && !shown.ends_with("...")) shown += "...";
+    return shown;
 }
 
 bool Main::_ql_should_retry_with_query_route(int status, std::string_view text,

@@ -179,7 +179,8 @@ void Main::_ql_finish_pack_list(const QlPackListWork& work) {
 }
 
 void Main::_ql_queue_pack_download(const std::string& slug) {
-    if (slug.empty()) return;
+    // A pack whose download failed would only fail again, and cost as much each time.
+    if (slug.empty() || ql_failed_pack_slugs.contains(slug)) return;
     // A pack being downloaded right now is not fetched twice.
     const bool in_flight = ql_pending_request == "download_pack" && ql_pending_pack_slug == slug;
     if (!in_flight && !is_listed(ql_download_queue, slug)) ql_download_queue.push_back(slug);

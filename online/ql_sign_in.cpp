@@ -77,7 +77,14 @@ void Main::_ql_register_from_register_fields(mb::LineEdit* display_name_input,
 }
 
 void Main::_ql_handle_login_response(const mb::Json& answer) {
-    ql_token = ql_member_text(answer, "token", "");
+    const mb::Json* token = mb::json_member(answer, "token");
+    if (token && !(token->is_string() && ql_token_form_ok(token->get_ref<const std::string&>()))) {
+        ql_last_status = ql_format("Bad server response: HTTP %d \u2014 %s", ql_last_http_code,
+                                   ql_last_response_excerpt.c_str());
+        _show_message("Bad server response. Open Account for details.", 2.0f);
+        return;
+    }
+    ql_token = token ? token->get<std::string>() : std::string();
     // A missing or malformed user reads as one without members.
     const mb::Json none;
     const mb::Json* user = mb::json_member(answer, "user");
@@ -92,7 +99,8 @@ void Main::_ql_handle_login_response(const mb::Json& answer) {
 }
 
 void Main::_ql_logout() {
-    if (ql_token.empty()) {
+    // A token that could not be sent is signed out here alone.
+    if (!ql_token_form_ok(ql_token)) {
         _clear_ql_account();
         _show_account_menu();
         return;

@@ -1,5 +1,6 @@
 #include "online/ql_text.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,11 +8,18 @@
 
 namespace marbleton {
 
-std::string_view ql_trim(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n\f\v";
+namespace {
+constexpr std::string_view kSpace = " \t\r\n\f\v";
+}  // namespace
+
+std::string_view ql_trim_start(std::string_view text) {
     const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::string_view ql_trim(std::string_view text) {
+    text = ql_trim_start(text);
+    return text.substr(0, text.find_last_not_of(kSpace) + 1);
 }
 
 std::string ql_member_text(const mb::Json& object, std::string_view key,
@@ -32,6 +40,13 @@ std::string ql_shown_text(std::string_view text, std::size_t max_chars) {
     }
     if (pos < text.size()) out += "...";
     return out;
+}
+
+bool ql_token_form_ok(std::string_view token) {
+    // Far above any token the service issues, far below the vault's limit.
+    constexpr std::size_t kMaxTokenBytes = 4096;
+    return !token.empty() && token.size() <= kMaxTokenBytes &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 std::string ql_format(const char* format, ...) {

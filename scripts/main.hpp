@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@
 #include <glm/vec4.hpp>
 
 #include "core/catalogue.hpp"
+#include "online/ql_pack_unpack.hpp"
 #include "platform/app/platform.hpp"
 #include "platform/io/json_file.hpp"
 #include "platform/io/picture_cache.hpp"
@@ -32,6 +34,8 @@
 #include "ui/game_sounds.hpp"
 
 namespace marbleton {
+
+struct QlReadAnswer;  // online/ql_answer.hpp
 
 struct ModelBounds {
     int min_x = 0;
@@ -93,6 +97,10 @@ inline constexpr const char* SAVE_PATH = "user://marbleton_save.json";
 inline constexpr const char* SETTINGS_PATH = "user://marbleton_settings.json";
 inline constexpr int DEFAULT_SOUND_VOLUME = 80;  // percent
 inline constexpr int SOUND_VOLUME_STEP = 10;
+// What downloaded packs (their kept archives and unpacked folders together) may take on disk,
+// unless the settings file says otherwise ("pack_storage_mib").
+inline constexpr int DEFAULT_PACK_STORAGE_MIB = 2048;
+inline constexpr int MAX_PACK_STORAGE_MIB = 1 << 20;
 // Level numbers stay in 1..MAX_LEVEL wherever they come from, so that every step of level
 // arithmetic (the next level, the highest level reached, the model cycle) stays far inside int.
 // A level a minute without a break would take two years to get there.
@@ -251,6 +259,7 @@ class Main {
     int sound_volume = DEFAULT_SOUND_VOLUME;  // percent, 0 to 100
     bool sound_muted = false;
     bool haptics_enabled = true;
+    int pack_storage_mib = DEFAULT_PACK_STORAGE_MIB;
     bool sound_silenced = false;      // what the output was last told: the window is hidden
     std::uint64_t sounds_wanted = 0;  // a press whose action makes a sound of its own never clicks
     int cascade_note = 0;             // cascade placements since the snap that set them off
@@ -380,7 +389,8 @@ class Main {
     void _ql_setup();
     void _ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
                      const std::string& pending, const std::string& pack_slug = "");
-    void _on_ql_request_completed(const mb::HttpResponse& response);
+    void _ql_read_answer(mb::HttpResponse response);  // parsed off the frame, then:
+    void _on_ql_request_completed(QlReadAnswer& read);  // may take its object over
     std::vector<std::string> _ql_headers(bool json_body) const;
     std::string _ql_build_url(const std::string& route) const;
     std::string _ql_route_mode_label() const;
@@ -464,7 +474,20 @@ class Main {
     void _ql_apply_pack_catalog(const mb::Json& answer);
     void _ql_queue_pack_download(const std::string& slug);
     void _ql_start_next_pack_download();
+    // Packs whose download or installation failed in this run: not fetched again until a restart.
+    std::set<std::string> ql_failed_pack_slugs;
+    std::uint64_t _ql_pack_storage_bytes() const;
+    // Where a pack's archive arrives (a temp name in "downloads"); the folder is made and what an
+    // earlier run left there removed. Empty when the folder cannot be made.
+    std::filesystem::path _ql_prepare_download_file(const std::string& slug);
+    std::filesystem::path _ql_download_file(const std::string& slug) const;
+    // A download that failed: its file goes, and the pack is not fetched again in this run.
+    void _ql_drop_failed_download(const std::string& slug, const mb::HttpResponse& response);
     void _ql_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes);
+    // Unpacks a received archive on background work; the request slot stays with it until the
+    // pack is in (or refused), and the next download waits for that.
+    void _ql_install_pack_file(const std::string& slug, const std::filesystem::path& received);
+    void _ql_finish_pack_install(const std::string& slug, QlUnpackOutcome outcome);
 
     // ---- cloud save (online/ql_cloud_save.cpp) --------------------------------------------
     mb::Json _ql_build_save_payload() const;

@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles-dev xvfb zip unzip curl
   libturbojpeg0-dev libwebp-dev libsecret-1-dev libsodium-dev
-  openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql wrk gnome-keyring dbus
+  openssl libssl-dev libsqlite3-dev libpqxx-dev postgresql haproxy wrk gnome-keyring dbus
   libicu-dev libcrack2-dev cracklib-runtime
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev g++-multilib ccache
   desktop-file-utils appstream dpkg-dev file python3

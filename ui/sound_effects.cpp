@@ -106,7 +106,7 @@ void Main::_on_any_button_pressed() {
 void Main::_update_feedback_devices() {
     if (!feedback_devices_opened && platform_.frame_count() > 0) {
         feedback_devices_opened = true;
-        platform_.audio().load(make_game_sounds);  // both open off the main thread
+        platform_.audio().load(make_game_sounds);  // the sound device opens at the first sound
         platform_.haptics().prepare();
     }
     const bool hidden = !platform_.backend().visible();

@@ -121,6 +121,9 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
     for (std::size_t i = 0; i < pollers_.size(); ++i) pollers_[i]();
     background_.poll();
     if (background_.busy()) request_frame_within(0.0);
+    if (const double audio_within = audio_->poll(); audio_within >= 0.0) {
+        request_frame_within(audio_within);
+    }
     if (hooks_.frame) hooks_.frame(delta);
     tweens_.advance(delta);
     deferred_.run();

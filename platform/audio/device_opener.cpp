@@ -6,15 +6,16 @@
 
 namespace mb {
 
-void DeviceOpener::start(std::function<void()> open) {
-    if (open_ || !open) return;
-    open_ = std::move(open);
+void DeviceOpener::start(std::function<void()> job) {
+    if (!job) return;
+    wait();
+    job_ = std::move(job);
     thread_ = SDL_CreateThread(&DeviceOpener::run, "mb-device-open", this);
-    if (!thread_) open_();  // no thread to be had: open here rather than never
+    if (!thread_) job_();  // no thread to be had: run it here rather than never
 }
 
 int DeviceOpener::run(void* self) {
-    static_cast<DeviceOpener*>(self)->open_();
+    static_cast<DeviceOpener*>(self)->job_();
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Where a device's slow opening runs: an audio server's handshake or a scan of input devices
-// can take a good part of a frame, so it goes to a thread of its own, which the owner waits for
-// before it closes the device. The thread is SDL's: SDL frees what it keeps per thread (its
-// error text) when its own threads end, never for others. A build without threads (the web's)
-// runs the opening at once instead (device_opener_web.cpp).
+// Where a device's slow opening and closing run: an audio server's handshake or a scan of
+// input devices can take a good part of a frame, so they go to a thread of their own, which
+// the owner waits for before it lets the device go. The thread is SDL's: SDL frees what it
+// keeps per thread (its error text) when its own threads end, never for others. A build
+// without threads (the web's) runs the job at once instead (device_opener_web.cpp).
 
 #include <functional>
 
@@ -18,12 +18,13 @@ class DeviceOpener {
     DeviceOpener(const DeviceOpener&) = delete;
     DeviceOpener& operator=(const DeviceOpener&) = delete;
 
-    void start(std::function<void()> open);  // once; later calls do nothing
-    void wait();                             // until the opening has finished
+    // Runs job on a thread of its own, after the previous job has finished.
+    void start(std::function<void()> job);
+    void wait();  // until the last job has finished
 
   private:
     static int run(void* self);
-    std::function<void()> open_;
+    std::function<void()> job_;
     SDL_Thread* thread_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-// The browser build has no threads: the opening runs at once, on the page's only thread. SDL's
+// The browser build has no threads: the job runs at once, on the page's only thread. SDL's
 // web audio opens without waiting (the browser starts the sound at the player's first touch).
 
 #include "platform/audio/device_opener.hpp"
@@ -7,10 +7,10 @@
 
 namespace mb {
 
-void DeviceOpener::start(std::function<void()> open) {
-    if (open_ || !open) return;
-    open_ = std::move(open);
-    open_();
+void DeviceOpener::start(std::function<void()> job) {
+    if (!job) return;
+    job_ = std::move(job);
+    job_();
 }
 
 void DeviceOpener::wait() {}

@@ -21,8 +21,10 @@ float Mixer::soft_limit(float x) {
     return std::copysign(bent, x);
 }
 
-void Mixer::take_requests() {
+std::uint64_t Mixer::take_requests() {
+    std::uint64_t taken = 0;
     while (const auto request = requests_.pop()) {
+        ++taken;
         if (request->sound < 0 || request->sound >= static_cast<int>(clips_.size())) continue;
         const AudioClip& clip = clips_[static_cast<std::size_t>(request->sound)];
         if (clip.samples.empty() || !(request->pitch > 0.0f) || !(request->volume > 0.0f)) continue;
@@ -37,11 +39,12 @@ void Mixer::take_requests() {
             std::clamp(request->delay_seconds, 0.0f, 10.0f) * static_cast<float>(rate_)));
         started_.fetch_add(1, std::memory_order_release);
     }
+    return taken;
 }
 
 void Mixer::mix(float* out, int frames) {
     std::fill(out, out + frames, 0.0f);
-    take_requests();
+    const std::uint64_t taken = take_requests();
     if (silenced_.load(std::memory_order_relaxed)) {
         for (Voice& voice : voices_) voice.clip = nullptr;
     }
@@ -71,6 +74,8 @@ void Mixer::mix(float* out, int frames) {
     }
     for (int i = 0; i < frames; ++i) out[i] = soft_limit(out[i]);
     playing_.store(playing, std::memory_order_release);
+    // After the voices' count, so whoever sees a request taken sees it playing.
+    taken_.fetch_add(taken, std::memory_order_release);
     frames_mixed_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
 }
 

@@ -35,6 +35,8 @@ class Mixer {
     std::uint64_t frames_mixed() const { return frames_mixed_.load(std::memory_order_acquire); }
     int voices_playing() const { return playing_.load(std::memory_order_acquire); }
     std::uint64_t sounds_started() const { return started_.load(std::memory_order_acquire); }
+    // Requests taken off the queue, played or dropped: the owner knows none is left waiting.
+    std::uint64_t requests_taken() const { return taken_.load(std::memory_order_acquire); }
 
     // The limiter's curve: the identity up to 0.75, then bending toward (never past) 1.
     static float soft_limit(float x);
@@ -47,7 +49,7 @@ class Mixer {
         float gain = 0.0f;
         std::int64_t delay = 0;  // output frames before it starts
     };
-    void take_requests();
+    std::uint64_t take_requests();
 
     int rate_;
     std::vector<AudioClip> clips_;
@@ -56,6 +58,7 @@ class Mixer {
     std::atomic<bool> silenced_{false};
     std::atomic<std::uint64_t> frames_mixed_{0};
     std::atomic<std::uint64_t> started_{0};
+    std::atomic<std::uint64_t> taken_{0};
     std::atomic<int> playing_{0};
 };
 

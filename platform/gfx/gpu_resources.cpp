@@ -132,22 +132,60 @@ std::shared_ptr<GpuMesh> GpuResources::upload_mesh(const Mesh& mesh, std::size_t
     return gpu;
 }
 
+namespace {
+
+std::size_t bytes_with_levels(const Texture& texture) {
+    std::size_t bytes = texture.image().rgba.size();
+    for (const Image& level : texture.smaller_levels()) bytes += level.rgba.size();
+    return bytes;
+}
+
+}  // namespace
+
+void GpuResources::begin_frame() {
+    ++frame_;
+    showing_uploads_ = false;
+}
+
 GLuint GpuResources::texture(const Texture* texture, bool mipmaps) {
     if (texture == nullptr) return white_.get();
     auto gpu = std::static_pointer_cast<GpuTexture>(texture->gpu);
     if (!gpu || gpu->owner.lock() != alive_) {
+        if (!texture->image().empty() && !texture->smaller_levels().empty() &&
+            bytes_with_levels(*texture) > kShowingSliceBytes) {
+            gpu = allocate_levels(*texture);
+            gpu->coarse_first = true;
+            gpu->next_level = static_cast<int>(texture->smaller_levels().size());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, gpu->next_level);
+            texture->gpu = gpu;
+            continue_showing(*gpu, *texture);
+            return gpu->name.get();
+        }
         gpu = std::make_shared<GpuTexture>();
         gpu->owner = alive_;
         gpu->name = GlName(GlKind::texture);
         upload_image(*gpu, *texture);
         texture->gpu = gpu;
     } else if (gpu->next_level >= 0 && gpu->revision == texture->revision()) {
-        continue_upload(*gpu, *texture, SIZE_MAX);  // shows now: the rest at once
+        if (gpu->coarse_first) {
+            continue_showing(*gpu, *texture);
+        } else {
+            continue_upload(*gpu, *texture, SIZE_MAX);  // shows now: the rest at once
+        }
     } else if (gpu->revision != texture->revision()) {
         upload_image(*gpu, *texture);
     }
-    if (mipmaps && !gpu->mipmapped) upload_smaller_levels(*gpu, *texture);
+    if (mipmaps && !gpu->mipmapped && gpu->next_level < 0) upload_smaller_levels(*gpu, *texture);
     return gpu->name.get();
+}
+
+// One slice a frame, however many draws use the picture.
+void GpuResources::continue_showing(GpuTexture& gpu, const Texture& texture) {
+    if (gpu.sliced_in_frame != frame_) {
+        gpu.sliced_in_frame = frame_;
+        continue_upload(gpu, texture, kShowingSliceBytes);
+    }
+    if (gpu.next_level >= 0) showing_uploads_ = true;
 }
 
 // Level by level from the CPU, never glGenerateMipmap: Mesa's llvmpipe compiles code for its
@@ -180,31 +218,38 @@ bool GpuResources::upload_ahead(const Texture& texture, std::size_t budget_bytes
         // Complete, or changed since: a use uploads it as usual.
         if (gpu->next_level < 0 || gpu->revision != texture.revision()) return true;
     } else {
-        const std::vector<Image>& levels = texture.smaller_levels();
-        if (texture.image().empty() || levels.empty()) return true;  // a use makes what it needs
-        gpu = std::make_shared<GpuTexture>();
-        gpu->owner = alive_;
-        gpu->name = GlName(GlKind::texture);
-        glBindTexture(GL_TEXTURE_2D, gpu->name.get());
-        GLint level = 0;
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        for (const Image& smaller : levels) {
-            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (texture.image().empty() || texture.smaller_levels().empty()) {
+            return true;  // a use makes what it needs
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
-        set_linear_filtering(true);
-        gpu->size = {texture.width(), texture.height()};
-        gpu->revision = texture.revision();
+        gpu = allocate_levels(texture);
         gpu->next_level = 0;
-        gpu->next_row = 0;
         texture.gpu = gpu;
     }
     continue_upload(*gpu, texture, budget_bytes);
     return gpu->next_level < 0;
+}
+
+// Storage for the picture and all its levels, none of them filled yet.
+std::shared_ptr<GpuTexture> GpuResources::allocate_levels(const Texture& texture) const {
+    auto gpu = std::make_shared<GpuTexture>();
+    gpu->owner = alive_;
+    gpu->name = GlName(GlKind::texture);
+    glBindTexture(GL_TEXTURE_2D, gpu->name.get());
+    GLint level = 0;
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    for (const Image& smaller : texture.smaller_levels()) {
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    set_linear_filtering(true);
+    gpu->size = {texture.width(), texture.height()};
+    gpu->revision = texture.revision();
+    gpu->next_row = 0;
+    return gpu;
 }
 
 // Whole rows, at least one per call, level after level; complete once the last level is in.
@@ -226,11 +271,18 @@ void GpuResources::continue_upload(GpuTexture& gpu, const Texture& texture,
         gpu.next_row += rows;
         if (gpu.next_row < image.height) continue;
         gpu.next_row = 0;
-        if (static_cast<std::size_t>(gpu.next_level) == levels.size()) {
+        if (gpu.coarse_first) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, gpu.next_level);
+            --gpu.next_level;
+        } else if (static_cast<std::size_t>(gpu.next_level) == levels.size()) {
             gpu.next_level = -1;
-            gpu.mipmapped = true;
         } else {
             ++gpu.next_level;
+        }
+        if (gpu.next_level < 0) {
+            gpu.mipmapped = true;
+            gpu.coarse_first = false;
+            break;
         }
     }
 }
@@ -254,8 +306,10 @@ void GpuResources::upload_image(GpuTexture& gpu, const Texture& texture) const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     set_linear_filtering(false);
+    gpu.coarse_first = false;
     gpu.size = size;
     gpu.revision = texture.revision();
     gpu.mipmapped = false;

@@ -50,9 +50,13 @@ struct GpuTexture {
     unsigned revision = 0;
     glm::ivec2 size{0};
     bool mipmapped = false;
-    // An upload spread over frames: the level and row to copy next; -1 once complete.
+    // An upload spread over frames: the level and row to copy next; -1 once complete. Ahead of
+    // use it runs from the picture down its levels; for a picture already showing, from the
+    // smallest level up (coarse_first), the finest level complete being the one drawn.
     int next_level = -1;
     int next_row = 0;
+    bool coarse_first = false;
+    std::uint64_t sliced_in_frame = 0;
     std::weak_ptr<const int> owner;
 
     GpuTexture() = default;
@@ -79,6 +83,15 @@ class GpuResources {
     // frame it first shows (a use finishes what is left). True once all of it is uploaded.
     bool upload_ahead(const Texture& texture, std::size_t budget_bytes);
 
+    // A picture with its levels that shows before it was uploaded ahead (a level opened
+    // finished, the image preview) and is bigger than this arrives this much a frame, from its
+    // smallest level up: it shows at once, blurred, and sharpens within a few frames.
+    static constexpr std::size_t kShowingSliceBytes = std::size_t{2} << 20;
+    // Starts a frame; showing_uploads() then tells whether one of its pictures is still
+    // arriving (the next frame must draw).
+    void begin_frame();
+    bool showing_uploads() const { return showing_uploads_; }
+
     // Largest mesh, in vertices, that is looked up by content before uploading.
     static constexpr std::size_t kShareableVertices = 4096;
 
@@ -88,11 +101,15 @@ class GpuResources {
     void upload_image(GpuTexture& gpu, const Texture& texture) const;
     void upload_smaller_levels(GpuTexture& gpu, const Texture& texture) const;
     void continue_upload(GpuTexture& gpu, const Texture& texture, std::size_t budget_bytes) const;
+    std::shared_ptr<GpuTexture> allocate_levels(const Texture& texture) const;
+    void continue_showing(GpuTexture& gpu, const Texture& texture);
 
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     GlName white_;
     std::unordered_multimap<std::size_t, std::weak_ptr<GpuMesh>> shared_meshes_;
     std::size_t inserts_since_sweep_ = 0;
+    std::uint64_t frame_ = 0;
+    bool showing_uploads_ = false;
 };
 
 }  // namespace mb

@@ -70,6 +70,7 @@ void Renderer::render(const Scene& scene, const DrawList& ui, glm::ivec2 framebu
     impl.stats = RenderStats{};
     impl.last_size = framebuffer_size;
     if (framebuffer_size.x <= 0 || framebuffer_size.y <= 0) return;
+    impl.gpu.begin_frame();
 
     const bool multisampled =
         impl.antialiasing == Antialiasing::multisample && impl.msaa.bind(framebuffer_size);
@@ -111,7 +112,7 @@ Image Renderer::capture() const {
 }
 
 bool Renderer::has_pending_work() const {
-    return impl_->scene.uploads_pending();
+    return impl_->scene.uploads_pending() || impl_->gpu.showing_uploads();
 }
 
 const RenderStats& Renderer::stats() const {

@@ -42,7 +42,8 @@ class Renderer {
     // The last rendered frame as RGBA, top row first. Call after render, before the swap.
     Image capture() const;
     const RenderStats& stats() const;
-    // Work left for later frames (pictures uploaded a part a frame): the next frame must draw.
+    // Work left for later frames (pictures uploaded a part a frame, ahead of use or while
+    // they show): the next frame must draw.
     bool has_pending_work() const;
     // The method in use, automatic resolved.
     Antialiasing antialiasing() const;

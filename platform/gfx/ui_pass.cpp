@@ -15,6 +15,9 @@ namespace mb {
 namespace {
 
 constexpr float kEdgeMargin = 1.0f;  // rectangles grow by this so that their soft edge shows
+// Below this the interior is not worth a quad (and a draw call) of its own: small rectangles
+// (buttons in a grid, swatches) stay one quad each and batch together.
+constexpr float kLeastInterior = 48.0f;
 
 const void* offset(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
@@ -39,20 +42,43 @@ struct UiPass::Builder {
             return;
         }
         const glm::vec2 half = rect.size * 0.5f;
-        const glm::vec4 params(std::max(rect.corner_radius, 0.0f),
-                               has_border ? rect.border_width : 0.0f, 0.0f, 0.0f);
-        add_quad(rect.position - kEdgeMargin, rect.position + rect.size + kEdgeMargin,
-                 rect.position + half, half, params, rect.fill, rect.border_color, {0.0f, 0.0f},
-                 {0.0f, 0.0f}, 0);
+        const float radius = std::max(rect.corner_radius, 0.0f);
+        const float border = has_border ? rect.border_width : 0.0f;
+        const glm::vec4 params(radius, border, 0.0f, 0.0f);
+        const glm::vec2 centre = rect.position + half;
+        auto shape = [&](glm::vec2 min, glm::vec2 max) {
+            add_quad(Kind::shape, min, max, centre, half, params, rect.fill, rect.border_color,
+                     {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
+        };
+        const glm::vec2 outer_min = rect.position - kEdgeMargin;
+        const glm::vec2 outer_max = rect.position + rect.size + kEdgeMargin;
+        // Pixels this far inside every edge are past the corners, the border and the soft
+        // edge: the distance would give them the fill, whole.
+        const float inset = std::max(radius, border + 1.0f);
+        const glm::vec2 inner_min = rect.position + inset;
+        const glm::vec2 inner_max = rect.position + rect.size - inset;
+        if (inner_max.x - inner_min.x < kLeastInterior ||
+            inner_max.y - inner_min.y < kLeastInterior) {
+            shape(outer_min, outer_max);
+            return;
+        }
+        shape(outer_min, {outer_max.x, inner_min.y});
+        shape({outer_min.x, inner_min.y}, {inner_min.x, inner_max.y});
+        shape({inner_max.x, inner_min.y}, {outer_max.x, inner_max.y});
+        shape({outer_min.x, inner_max.y}, outer_max);
+        if (rect.fill.w > 0.0f) {
+            add_quad(Kind::fill, inner_min, inner_max, centre, half, params, rect.fill,
+                     rect.border_color, {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
+        }
     }
 
     void operator()(const DrawImage& image) {
         if (!image.texture || image.size.x <= 0.0f || image.size.y <= 0.0f) return;
         const GLuint texture = gpu.texture(image.texture.get(), false);
         const glm::vec2 half = image.size * 0.5f;
-        add_quad(image.position, image.position + image.size, image.position + half, half,
-                 {0.0f, 0.0f, 1.0f, 0.0f}, image.tint, glm::vec4(0.0f), image.uv_min, image.uv_max,
-                 texture);
+        add_quad(Kind::image, image.position, image.position + image.size, image.position + half,
+                 half, {0.0f, 0.0f, 1.0f, 0.0f}, image.tint, glm::vec4(0.0f), image.uv_min,
+                 image.uv_max, texture);
     }
 
     void operator()(const DrawClipPush& clip) {
@@ -75,10 +101,10 @@ struct UiPass::Builder {
         clip_changed = true;
     }
 
-    void add_quad(glm::vec2 min, glm::vec2 max, glm::vec2 centre, glm::vec2 half,
+    void add_quad(Kind kind, glm::vec2 min, glm::vec2 max, glm::vec2 centre, glm::vec2 half,
                   const glm::vec4& params, const glm::vec4& color, const glm::vec4& border,
                   glm::vec2 uv_min, glm::vec2 uv_max, GLuint texture) {
-        Draw& draw = draw_for(texture);
+        Draw& draw = draw_for(kind, texture);
         ++draw.quads;
         auto corner = [&](float x, float y, float u, float v) {
             pass.vertices_.push_back(
@@ -90,13 +116,14 @@ struct UiPass::Builder {
         corner(max.x, max.y, uv_max.x, uv_max.y);
     }
 
-    // The current draw if it can take a quad of this kind (texture 0: a rectangle), else a new
-    // one.
-    Draw& draw_for(GLuint texture) {
+    // The current draw if it can take a quad of this kind (and texture), else a new one.
+    Draw& draw_for(Kind kind, GLuint texture) {
         auto& draws = pass.draws_;
-        if (draws.empty() || clip_changed || draws.back().texture != texture) {
+        if (draws.empty() || clip_changed || draws.back().kind != kind ||
+            draws.back().texture != texture) {
             Draw draw;
             draw.first_quad = pass.vertices_.size() / 4;
+            draw.kind = kind;
             draw.texture = texture;
             draw.clipped = !pass.clips_.empty();
             if (draw.clipped) draw.clip = pass.clips_.back();
@@ -109,6 +136,7 @@ struct UiPass::Builder {
 
 UiPass::UiPass(const ProgramCache* cache)
     : shapes_("2d shapes", ui_shaders::kVertex, ui_shaders::kShapeFragment, {}, cache),
+      fills_("2d fills", ui_shaders::kVertex, ui_shaders::kFlatFragment, {}, cache),
       images_("2d images", ui_shaders::kVertex, ui_shaders::kImageFragment, {}, cache) {
     images_.use();
     glUniform1i(images_.uniform("u_texture"), 0);
@@ -162,6 +190,18 @@ void UiPass::upload(std::size_t quads) {
                  GL_STATIC_DRAW);
 }
 
+const GlProgram& UiPass::program_for(Kind kind) const {
+    switch (kind) {
+        case Kind::fill:
+            return fills_;
+        case Kind::image:
+            return images_;
+        case Kind::shape:
+            break;
+    }
+    return shapes_;
+}
+
 void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
@@ -169,7 +209,7 @@ void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const GlProgram* program : {&shapes_, &images_}) {
+    for (const GlProgram* program : {&shapes_, &fills_, &images_}) {
         program->use();
         glUniform2f(program->uniform("u_viewport"), static_cast<float>(size.x),
                     static_cast<float>(size.y));
@@ -178,7 +218,7 @@ void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
     glBindVertexArray(vertex_array_.get());
     const GlProgram* current = &images_;
     for (const Draw& draw : draws) {
-        const GlProgram* wanted = draw.texture != 0 ? &images_ : &shapes_;
+        const GlProgram* wanted = &program_for(draw.kind);
         if (wanted != current) {
             wanted->use();
             current = wanted;
@@ -190,7 +230,7 @@ void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        if (draw.texture != 0) glBindTexture(GL_TEXTURE_2D, draw.texture);
+        if (draw.kind == Kind::image) glBindTexture(GL_TEXTURE_2D, draw.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6), GL_UNSIGNED_INT,
                        offset(draw.first_quad * 6 * sizeof(std::uint32_t)));
     }

@@ -1,8 +1,11 @@
 #pragma once
 // Draws the 2D draw list over the bound framebuffer in command order, depth off, with
 // premultiplied alpha blending. Rectangles and images have programs of their own: in one
-// program a software rasteriser runs both branches for every pixel. Consecutive commands
-// share a draw call until the kind, the texture of an image or the clip changes. Clips are scissor
+// program a software rasteriser runs both branches for every pixel. A rectangle big enough
+// is drawn as its rim, with the distance, around an interior filled flat: the distance per
+// pixel was a quarter of the layer's cost with panels covering most of the screen.
+// Consecutive quads share a draw call until the program, the texture of an image or the clip
+// changes. Clips are scissor
 // rectangles in whole pixels, each intersected with the one around it; an unmatched pop is
 // ignored.
 
@@ -23,7 +26,8 @@ class UiPass {
     // Throws std::runtime_error when the shader fails; the cache may be null.
     explicit UiPass(const ProgramCache* cache);
     int cached_programs() const {
-        return (shapes_.from_cache() ? 1 : 0) + (images_.from_cache() ? 1 : 0);
+        return (shapes_.from_cache() ? 1 : 0) + (fills_.from_cache() ? 1 : 0) +
+               (images_.from_cache() ? 1 : 0);
     }
     // Returns the number of draw calls.
     int draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu);
@@ -41,9 +45,11 @@ class UiPass {
     struct PixelRect {  // y down, exclusive max
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
+    enum class Kind { shape, fill, image };
     struct Draw {
         std::size_t first_quad = 0;
         std::size_t quads = 0;
+        Kind kind = Kind::shape;
         GLuint texture = 0;  // images only
         bool clipped = false;
         PixelRect clip;
@@ -53,7 +59,10 @@ class UiPass {
     void upload(std::size_t quads);
     void issue(const std::vector<Draw>& draws, glm::ivec2 size) const;
 
+    const GlProgram& program_for(Kind kind) const;
+
     GlProgram shapes_;
+    GlProgram fills_;
     GlProgram images_;
     GlName vertex_array_{GlKind::vertex_array};
     GlName vertex_buffer_{GlKind::buffer};

@@ -1,7 +1,8 @@
 #pragma once
 // GLSL ES sources of the 2D pass (the version and precision lines are added by GlProgram).
-// Two programs over one vertex stage: rounded rectangles from a signed distance (about one
-// pixel of antialiased edge, a border band inside the edge) and textured quads times a tint.
+// Three programs over one vertex stage: rounded rectangles from a signed distance (about one
+// pixel of antialiased edge, a border band inside the edge), the flat fill of a rectangle's
+// interior where that distance would change nothing, and textured quads times a tint.
 // The output is premultiplied; the pass blends with (ONE, ONE_MINUS_SRC_ALPHA).
 
 #include <string_view>
@@ -52,6 +53,14 @@ void main() {
     vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
     vec4 border = vec4(v_border.rgb * v_border.a, v_border.a);
     o_color = mix(fill, border, in_border) * coverage;
+}
+)";
+
+inline constexpr std::string_view kFlatFragment = R"(
+flat in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/base/file_to_read.hpp"
 #include "platform/io/safe_paths.hpp"
 
 namespace mb {
@@ -22,10 +23,10 @@ namespace {
 
 template <class Buffer>
 std::optional<Buffer> read_whole(const fs::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open_file_to_read(path));
     if (!fd.valid()) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
     Buffer buffer;
     buffer.reserve(static_cast<std::size_t>(info.st_size));
     // Read to the end rather than trusting the size: the file may change while we read.

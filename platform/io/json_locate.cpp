@@ -71,6 +71,14 @@ class MemberFinder : public nlohmann::json_sax<Json> {
         return false;
     }
 
+    // The start of a value of the key that the text ended (or broke) inside of, if any.
+    std::optional<std::size_t> open_value() const {
+        if (!key_end_) return std::nullopt;
+        const std::size_t quote = text_.find('"', *key_end_);
+        if (quote == std::string_view::npos) return std::nullopt;
+        return quote;
+    }
+
   private:
     bool other() {
         key_end_.reset();
@@ -84,22 +92,40 @@ class MemberFinder : public nlohmann::json_sax<Json> {
     std::optional<std::size_t> key_end_;
 };
 
-}  // namespace
+enum class TextEnd { whole_value, anywhere };
 
-std::vector<TextSpan> json_string_members(std::string_view text, std::string_view key) {
+std::vector<TextSpan> string_members(std::string_view text, std::string_view key, TextEnd end) {
     // The parser stops at a NUL as if the text ended there; JSON never holds a raw one.
-    if (text.find('\0') != std::string_view::npos) return {};
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        if (end == TextEnd::whole_value) return {};
+        text = text.substr(0, nul);
+    }
     const char* furthest = text.data();
     MemberFinder finder(text, key, &furthest);
     try {
         const bool parsed =
             Json::sax_parse(TrackedIterator(text.data(), &furthest),
                             TrackedIterator(text.data() + text.size(), &furthest), &finder);
-        if (!parsed) return {};
+        if (!parsed) {
+            if (end == TextEnd::whole_value) return {};
+            if (const std::optional<std::size_t> open = finder.open_value())
+                finder.spans.push_back({*open, text.size()});
+        }
     } catch (...) {
         return {};  // only allocation failures get here
     }
     return std::move(finder.spans);
+}
+
+}  // namespace
+
+std::vector<TextSpan> json_string_members(std::string_view text, std::string_view key) {
+    return string_members(text, key, TextEnd::whole_value);
+}
+
+std::vector<TextSpan> json_string_members_of_prefix(std::string_view text, std::string_view key) {
+    return string_members(text, key, TextEnd::anywhere);
 }
 
 }  // namespace mb

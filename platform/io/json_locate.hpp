@@ -17,4 +17,8 @@ struct TextSpan {
 // order; none when the text is not one complete JSON value.
 std::vector<TextSpan> json_string_members(std::string_view text, std::string_view key);
 
+// As above for the first bytes of a text, which may stop or break anywhere: the values found
+// before that point, and a value of the key that is still open there up to the text's end.
+std::vector<TextSpan> json_string_members_of_prefix(std::string_view text, std::string_view key);
+
 }  // namespace mb

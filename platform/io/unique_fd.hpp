@@ -25,6 +25,8 @@ class UniqueFd {
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Gives the descriptor up to a new owner.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now so that a failing close (delayed write errors) is seen.
     bool close() {
         const int fd = std::exchange(fd_, -1);

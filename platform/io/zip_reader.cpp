@@ -9,6 +9,9 @@
 #include <array>
 #include <utility>
 
+#include "platform/base/file_to_read.hpp"
+#include "platform/io/unique_fd.hpp"
+
 namespace mb {
 
 namespace {
@@ -47,9 +50,13 @@ ZipReader::ZipReader(std::unique_ptr<zip, Discard> archive, std::vector<ZipEntry
     : archive_(std::move(archive)), entries_(std::move(entries)), limits_(limits) {}
 
 IoResult<ZipReader> ZipReader::open(const std::filesystem::path& path, ZipLimits limits) {
+    // Opened here rather than by libzip, which would wait for ever on a planted pipe.
+    UniqueFd fd(open_file_to_read(path));
+    if (!fd.valid()) return IoResult<ZipReader>::failure(error_text(ZIP_ER_OPEN));
     int code = 0;
-    std::unique_ptr<zip, Discard> archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    std::unique_ptr<zip, Discard> archive(zip_fdopen(fd.get(), 0, &code));
     if (!archive) return IoResult<ZipReader>::failure(error_text(code));
+    (void)fd.release();  // libzip closes it with the archive
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_entries) {
         return IoResult<ZipReader>::failure("the archive holds more than " +

@@ -1,11 +1,16 @@
 #include "platform/net/http_client.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/net/http_url_rules.hpp"
 
@@ -13,23 +18,59 @@ namespace mb {
 namespace {
 
 constexpr long kReceiveBufferBytes = 512 * 1024;
+// What one poll takes of a body: a fast server on a fast link could otherwise hand over hundreds
+// of megabytes in one frame's call. The rest waits in the socket for the next poll.
+constexpr std::size_t kBodyBytesPerPoll = 4u << 20;
 
+// Where the body goes: the response's bytes, or a file (fd open) with its first bytes kept.
 struct BodySink {
     std::vector<std::uint8_t>* body = nullptr;
+    std::string* start = nullptr;
+    int fd = -1;
+    std::size_t received = 0;
     std::size_t cap = 0;
     bool over_cap = false;
+    bool write_failed = false;
+    std::size_t this_poll = 0;
+    bool paused = false;
 };
+
+bool write_all(int fd, const char* data, std::size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t written = ::write(fd, data, bytes);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        bytes -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
 
 // Stops the transfer (by taking less than offered) once the body would pass its cap.
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const std::size_t bytes = size * count;
-    if (bytes > sink->cap - sink->body->size()) {
+    if (sink->this_poll >= kBodyBytesPerPoll) {
+        sink->paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // the same bytes come again once resumed
+    }
+    sink->this_poll += bytes;
+    if (bytes > sink->cap - sink->received) {
         sink->over_cap = true;
         return 0;
     }
-    sink->body->insert(sink->body->end(), reinterpret_cast<std::uint8_t*>(data),
-                       reinterpret_cast<std::uint8_t*>(data) + bytes);
+    sink->received += bytes;
+    if (sink->fd < 0) {
+        sink->body->insert(sink->body->end(), reinterpret_cast<std::uint8_t*>(data),
+                           reinterpret_cast<std::uint8_t*>(data) + bytes);
+        return bytes;
+    }
+    if (sink->start->size() < kBodyStartBytes)
+        sink->start->append(data, std::min(bytes, kBodyStartBytes - sink->start->size()));
+    if (!write_all(sink->fd, data, bytes)) {
+        sink->write_failed = true;
+        return 0;
+    }
     return bytes;
 }
 
@@ -125,6 +166,10 @@ struct HttpClient::Impl {
     int start_error = 0;
 
     void release_transfer() {
+        if (sink.fd >= 0) {
+            ::close(sink.fd);
+            sink.fd = -1;
+        }
         if (easy) {
             curl_multi_remove_handle(multi, easy);
             curl_easy_cleanup(easy);
@@ -169,10 +214,22 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
         s.start_error = CURLE_URL_MALFORMAT;
         return false;
     }
+    int fd = -1;
+    if (!request.body_file.empty()) {
+        fd = ::open(request.body_file.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            s.start_error = CURLE_WRITE_ERROR;
+            return false;
+        }
+    }
     s.easy = curl_easy_init();
-    if (!s.easy) return false;
+    if (!s.easy) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     s.response = HttpResponse{};
-    s.sink = BodySink{&s.response.body, request.max_body_bytes};
+    s.sink = BodySink{&s.response.body, &s.response.body_start, fd, 0, request.max_body_bytes};
     s.done = std::move(done);
     s.body = request.body;
     for (const std::string& line : request.headers)
@@ -218,12 +275,16 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
 void HttpClient::poll() {
     Impl& s = *impl_;
     if (!s.easy) return;
+    s.sink.this_poll = 0;
+    if (std::exchange(s.sink.paused, false)) curl_easy_pause(s.easy, CURLPAUSE_CONT);
     int running = 0;
     curl_multi_perform(s.multi, &running);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(s.multi, &queued)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != s.easy) continue;
-        const CURLcode code = s.sink.over_cap ? CURLE_FILESIZE_EXCEEDED : message->data.result;
+        const CURLcode code = s.sink.over_cap       ? CURLE_FILESIZE_EXCEEDED
+                              : s.sink.write_failed ? CURLE_WRITE_ERROR
+                                                    : message->data.result;
         s.response.result = result_of(code);
         s.response.code = static_cast<int>(code);
         if (code == CURLE_OK) {
@@ -235,7 +296,7 @@ void HttpClient::poll() {
         // Idle before the callback, so that the callback may start the next request.
         Done done = std::move(s.done);
         HttpResponse response = std::move(s.response);
-        if (done) done(response);
+        if (done) done(std::move(response));
         return;
     }
 }

@@ -4,10 +4,11 @@
 // poll() with the transport result, the status code and the body bytes. Certificates are
 // always verified, against the system's authorities and, when given, one extra authority file
 // trusted besides them (a local service's own). A body is received only up to a cap, so a
-// broken or hostile server cannot fill the memory.
+// broken or hostile server cannot fill the memory; a large one can go to a file as it arrives.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,19 +38,28 @@ struct HttpRequest {
     std::string body;
     long timeout_seconds = 30;
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+    // When set, the body is written to this file (created or emptied, never through a link) as
+    // it arrives instead of being kept; the response's body stays empty. The caller owns the
+    // file, whatever the outcome.
+    std::filesystem::path body_file = {};
 };
+
+// With a body file, this many of the body's first bytes are kept for diagnostics.
+inline constexpr std::size_t kBodyStartBytes = 4096;
 
 struct HttpResponse {
     HttpResult result = HttpResult::failed;
     long status = 0;
     std::vector<std::uint8_t> body;
-    std::string error;  // the transport's own words, for diagnostics
-    int code = 0;       // libcurl's result code (0 for ok)
+    std::string body_start;  // with a body file: the body's first kBodyStartBytes
+    std::string error;       // the transport's own words, for diagnostics
+    int code = 0;            // libcurl's result code (0 for ok)
 };
 
 class HttpClient {
   public:
-    using Done = std::function<void(const HttpResponse&)>;
+    // Given the response to keep: a large body need not be copied.
+    using Done = std::function<void(HttpResponse)>;
 
     HttpClient();
     ~HttpClient();
@@ -57,8 +67,8 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a request; false (and nothing started) while another one is in flight, for a URL
-    // that is not http(s) or does not parse, or when libcurl refuses; start_error() then says
-    // why as a libcurl result code.
+    // that is not http(s) or does not parse, for a body file that cannot be opened, or when
+    // libcurl refuses; start_error() then says why as a libcurl result code.
     bool request(const HttpRequest& request, Done done);
     int start_error() const;
     bool busy() const;

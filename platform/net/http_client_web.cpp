@@ -8,8 +8,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -23,6 +25,7 @@ namespace {
 constexpr int kUnsupportedProtocol = 1;
 constexpr int kUrlMalformat = 3;
 constexpr int kCouldntConnect = 7;
+constexpr int kWriteError = 23;
 constexpr int kTimedOut = 28;
 constexpr int kRecvError = 56;
 constexpr int kFileSizeExceeded = 63;
@@ -54,6 +57,8 @@ const char* error_text(int code) {
             return "Timeout was reached";
         case kFileSizeExceeded:
             return "Maximum file size exceeded";
+        case kWriteError:
+            return "Failed writing received data to disk";
         default:
             return "Request failed";
     }
@@ -149,8 +154,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mb_fetch_finished(int id, int code, int sta
     std::free(body);
 }
 
+// The page's fetch hands the body over whole, so a body file is written when the fetch ends.
+bool write_body_file(HttpResponse& response, const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(response.body.data()),
+              static_cast<std::streamsize>(response.body.size()));
+    if (!out.flush()) return false;
+    const std::size_t kept = std::min(response.body.size(), kBodyStartBytes);
+    response.body_start.assign(reinterpret_cast<const char*>(response.body.data()), kept);
+    response.body = {};
+    return true;
+}
+
 struct HttpClient::Impl {
     int id = 0;  // of the fetch in flight; 0 when idle
+    std::filesystem::path body_file;
     Done done;
     std::shared_ptr<FetchOutcome> outcome;
     int start_error = 0;
@@ -189,6 +207,11 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
         headers += line;
         headers += '\n';
     }
+    if (!request.body_file.empty() && !std::ofstream(request.body_file, std::ios::binary)) {
+        s.start_error = kWriteError;
+        return false;
+    }
+    s.body_file = request.body_file;
     s.start_error = 0;
     s.id = next_fetch_id();
     s.done = std::move(done);
@@ -210,7 +233,13 @@ void HttpClient::poll() {
     Done done = std::move(s.done);
     HttpResponse response = std::move(*s.outcome->response);
     s.outcome.reset();
-    if (done) done(response);
+    if (!s.body_file.empty() && response.result == HttpResult::ok &&
+        !write_body_file(response, s.body_file)) {
+        response = HttpResponse{};
+        response.code = kWriteError;
+        response.error = error_text(kWriteError);
+    }
+    if (done) done(std::move(response));
 }
 
 void HttpClient::cancel() {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/file_to_read.hpp"
+
 namespace mb {
 namespace {
 
@@ -63,9 +65,9 @@ bool replace_private_file(const std::filesystem::path& path, std::span<const uns
 
 std::optional<std::vector<unsigned char>> read_private_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor fd(open_file_to_read(path));
     struct stat info {};
-    if (!fd.ok() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!fd.ok() || ::fstat(fd.get(), &info) != 0) return std::nullopt;
     if (static_cast<std::size_t>(info.st_size) > max_bytes) return std::nullopt;
     std::vector<unsigned char> bytes(max_bytes + 1);
     std::size_t filled = 0;

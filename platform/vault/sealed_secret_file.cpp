@@ -7,9 +7,9 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "platform/base/file_to_read.hpp"
 #include "platform/vault/private_file.hpp"
 
 namespace mb {
@@ -99,11 +99,13 @@ std::optional<std::string> read_machine_id(const std::filesystem::path& override
     }
     for (const std::filesystem::path& path : candidates) {
         // Often a link to the other one, so links are followed here.
-        std::ifstream in(path, std::ios::binary);
+        const int fd = open_file_to_read(path, LinkAtName::follow);
+        if (fd < 0) continue;
         std::array<char, 256> buffer{};
-        in.read(buffer.data(), buffer.size());
-        std::string id =
-            trimmed(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        ::close(fd);
+        if (got <= 0) continue;
+        std::string id = trimmed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         if (!id.empty()) return id;
     }
     return std::nullopt;

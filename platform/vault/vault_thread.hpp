@@ -4,9 +4,11 @@
 // requests are queued and run one at a time in the order made, so the last store or erase asked
 // for is what the vault holds in the end; each answer comes back through poll(), on the thread
 // that calls it (the frame loop's). The vault itself, whose making asks the bus, is made on the
-// thread too. Requests made before the object goes away are still carried out (a token stored
-// just before quitting is kept); their answers are dropped. In the browser, whose vault answers
-// at once, the calls run when made and only their answers wait for poll().
+// thread too. When the object goes away, the last store or erase not yet carried out still is
+// (a token stored just before quitting is kept), loads not started are dropped, and no answer
+// runs; the game waits a moment for that and then quits without it (a keyring stuck on a
+// prompt must not hold the window). In the browser, whose vault answers at once, the calls run
+// when made and only their answers wait for poll().
 
 #include <functional>
 #include <memory>
@@ -41,7 +43,8 @@ class VaultThread {
 
   private:
     struct Shared;
-    void request(std::function<std::function<void()>(CredentialVault&)> job);
+    // A job that changes the secret is the one kept for the end if it is the last of them.
+    void request(std::function<std::function<void()>(CredentialVault&)> job, bool changes_secret);
 
     std::shared_ptr<Shared> shared_;
     int unanswered_ = 0;

@@ -18,7 +18,7 @@ VaultThread::VaultThread(VaultOptions options)
 
 VaultThread::~VaultThread() = default;
 
-void VaultThread::request(std::function<std::function<void()>(CredentialVault&)> job) {
+void VaultThread::request(std::function<std::function<void()>(CredentialVault&)> job, bool) {
     ++unanswered_;
     shared_->answers.push_back(job(shared_->vault));
 }

@@ -5,6 +5,7 @@
 // and nothing is cached: every answer comes from the service.
 Module.marbletonFetch = (function () {
   const CANT_CONNECT = 7;
+  const REDIRECT_NOT_FOLLOWED = 47;
   const TIMED_OUT = 28;
   const RECV_ERROR = 56;
   const TOO_LARGE = 63;
@@ -27,7 +28,10 @@ Module.marbletonFetch = (function () {
 
   async function readBody(id, response, cap) {
     const declared = Number(response.headers.get('Content-Length'));
-    if (declared > cap) return { code: TOO_LARGE };
+    if (declared > cap) {
+      if (response.body) response.body.cancel().catch(function () {});
+      return { code: TOO_LARGE };
+    }
     const parts = [];
     let total = 0;
     const reader = response.body ? response.body.getReader() : null;
@@ -65,9 +69,16 @@ Module.marbletonFetch = (function () {
     }
     let answered = false;
     fetch(url, { method: method, headers: headers, body: body, signal: controller.signal,
-                 credentials: 'omit', cache: 'no-store', redirect: 'follow' })
+                 credentials: 'omit', cache: 'no-store', redirect: 'manual' })
       .then(function (response) {
         answered = true;
+        // As on the desktop, a redirect is not followed (a sign-in's body would go along to
+        // wherever it points); the browser hides its status, so it goes back as curl's
+        // "too many redirects" with none allowed.
+        if (response.type === 'opaqueredirect') {
+          finish(id, REDIRECT_NOT_FOLLOWED, 0, null);
+          return;
+        }
         return readBody(id, response, cap).then(function (read) {
           finish(id, read.code, response.status, read.bytes);
         });

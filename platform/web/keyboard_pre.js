@@ -26,9 +26,18 @@ Module.marbletonKeyboard = (function () {
     try { input.setSelectionRange(FILLER.length, FILLER.length); } catch (e) {}
   }
 
+  // Only the input standing in for the game's focused field speaks: a browser's autofill fills
+  // both inputs of the form, and the password it puts in the other one must not arrive as
+  // text typed into the e-mail field.
+  function fromFocusedField(event) {
+    if (event.target === current()) return true;
+    refill(event.target);
+    return false;
+  }
+
   function onInput(event) {
     const input = event.target;
-    if (event.isComposing) return;
+    if (event.isComposing || !fromFocusedField(event)) return;
     const value = input.value;
     if (value.startsWith(FILLER)) {
       if (value.length > FILLER.length) call('mb_keyboard_text', ['string'], [value.slice(FILLER.length)]);
@@ -41,6 +50,7 @@ Module.marbletonKeyboard = (function () {
   }
 
   function onCompositionEnd(event) {
+    if (!fromFocusedField(event)) return;
     refill(event.target);
     if (event.data) call('mb_keyboard_text', ['string'], [event.data]);
   }

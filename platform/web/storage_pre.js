@@ -6,14 +6,19 @@
 //
 // A write-back takes a few milliseconds, but a page closed or reloaded in that time would lose
 // it (IndexedDB gets no time at unload). So when the page goes away with changes not yet
-// written back, the small files among them (the save, account and device files, not packs)
-// are put in a journal in localStorage, which is written at once; the next start puts them back
-// into the folder before the game reads it, and the journal goes once they are in IndexedDB.
+// written back, the small files at the top of the folder among them (the save, settings,
+// account and device files; not the packs in their subfolders, which can be downloaded again
+// and would overflow localStorage's few megabytes) are put in a journal in localStorage, which
+// is written at once; the next start puts them back into the folder before the game reads it,
+// and the journal goes once they are in IndexedDB. A write-back that fails is tried again,
+// less and less often, for as long as the page is open: its changes count as unwritten (and go
+// into the journal) until one succeeds.
 Module.marbletonStorage = (function () {
   const mountPoint = '/libsdl/Quillory/Marbleton';
   const JOURNAL = 'marbleton-journal';
   const JOURNAL_MAX_FILE_BYTES = 256 * 1024;
-  const MAX_TRIES = 5;
+  const RETRY_FIRST_MS = 250;
+  const RETRY_LONGEST_MS = 30000;
   let syncing = false;
   let scheduled = false;
   let dirty = false;
@@ -26,6 +31,10 @@ Module.marbletonStorage = (function () {
 
   function under(path) {
     return path === mountPoint || path.startsWith(mountPoint + '/');
+  }
+
+  function isStateFile(path) {
+    return path.lastIndexOf('/') === mountPoint.length;
   }
 
   function note(path) {
@@ -50,16 +59,19 @@ Module.marbletonStorage = (function () {
       syncs += 1;
       lastError = error ? String(error) : null;
       if (error) {
-        // A change between the listing and the copying: made again, a few times at most.
+        // A change between the listing and the copying, or a full or busy store: again later.
         inFlight.forEach(function (path) { changed.add(path); });
+        inFlight = new Set();
         failures += 1;
-        if (failures < MAX_TRIES) dirty = true;
-        else console.warn('Marbleton: the saved data could not be written back: ' + error);
-      } else {
-        failures = 0;
-        // All written back: a journal from a hidden page or the last visit is out of date.
-        if (!dirty) localStorage.removeItem(JOURNAL);
+        dirty = true;
+        scheduled = true;
+        setTimeout(startWriteBack,
+                   Math.min(RETRY_LONGEST_MS, RETRY_FIRST_MS * Math.pow(2, failures - 1)));
+        return;
       }
+      failures = 0;
+      // All written back: a journal from a hidden page or the last visit is out of date.
+      if (!dirty) localStorage.removeItem(JOURNAL);
       inFlight = new Set();
       if (dirty) {
         scheduled = true;
@@ -72,7 +84,7 @@ Module.marbletonStorage = (function () {
     });
   }
 
-  function pending() { return syncing || scheduled || dirty; }
+  function pending() { return syncing || scheduled || dirty || changed.size > 0; }
 
   function flush() {
     if (!pending()) return Promise.resolve();
@@ -129,7 +141,7 @@ Module.marbletonStorage = (function () {
         entries[path] = null;
         return;
       }
-      if (FS.isFile(stat.mode) && stat.size <= JOURNAL_MAX_FILE_BYTES) {
+      if (isStateFile(path) && FS.isFile(stat.mode) && stat.size <= JOURNAL_MAX_FILE_BYTES) {
         entries[path] = toBase64(FS.readFile(path));
       }
     });

@@ -90,6 +90,10 @@ ListenOptions listen_options(const Arguments& args) {
     options.limits.header_bytes = count(args, "max-header-kib", 16) * 1024;
     options.caps.total = count(args, "max-connections", 20000);
     options.caps.per_address = count(args, "max-connections-per-address", 512);
+    const std::int64_t grace = args.number("stop-grace-seconds", 0);
+    if (grace < 0) throw std::invalid_argument("--stop-grace-seconds cannot be negative");
+    options.stop.grace = std::chrono::seconds(grace);
+    options.stop.drain = seconds(args, "drain-seconds", 10);
     for (const std::string& given : args.texts("trusted-proxy"))
         for (std::string& network : comma_list(given))
             options.trusted_proxies.push_back(std::move(network));
@@ -267,6 +271,12 @@ std::vector<Command> serve_commands() {
            {"keep-alive-seconds", "N", "idle time before a connection closes (default 5)"},
            {"tls-handshake-seconds", "N", "time for a TLS handshake (default 10)"},
            {"max-header-kib", "N", "largest request head; more answers 431 (default 16)"},
+           {"stop-grace-seconds", "N",
+            "on SIGTERM, time between /health/ready turning 503 and the listener closing, for a "
+            "load balancer to see it (default 0)"},
+           {"drain-seconds", "N",
+            "on SIGTERM, longest time from the signal to the exit while open connections finish "
+            "(default 10)"},
            {"max-connections", "N", "open connections in all (default 20000)"},
            {"max-connections-per-address", "N", "open connections from one address (default 512)"},
            {"trusted-proxy", "CIDR", "a proxy whose X-Forwarded-For names the client (repeatable)",

@@ -47,6 +47,7 @@ Api::Api(Store& store, const PasswordHasher& hasher, ApiConfig config)
       limiter_(store, config.auth_attempts_per_window, config.rate_window_seconds),
       probe_(store),
       routes_({{"/health", "GET", &Api::health, false},
+               {"/health/ready", "GET", &Api::readiness, false},
                {"/auth/register", "POST", &Api::register_account},
                {"/auth/login", "POST", &Api::login},
                {"/auth/password", "POST", &Api::change_password},
@@ -92,6 +93,11 @@ bool Api::waits(const std::string& route, const std::string& method) const {
     return false;  // 404 and 405 are answered without the store
 }
 
+bool Api::quick_read(const std::string& route, const std::string& method) const {
+    if (store_.engine() != "sqlite" || (method != "GET" && method != "HEAD")) return false;
+    return route == "/me/library" || route == "/save";
+}
+
 ApiResponse Api::dispatch(const ApiRequest& request, std::int64_t now) {
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     bool known_path = false;
@@ -109,11 +115,21 @@ ApiResponse Api::health(const ApiRequest&, std::int64_t now) {
                            {"service", "quillory"},
                            {"version", kServiceVersion},
                            {"storage", store_.engine()},
+                           {"ready", !stopping()},
                            {"time", now}};
     if (probe_.reachable()) return json_response(200, body);
     body["ok"] = false;
     body["error"] = "The database cannot be reached.";
     return retry_later(json_response(503, body));
+}
+
+// Whether to send this process new requests; the database, shared by every process, is
+// /health's concern, so an outage does not take them all out of a load balancer at once.
+ApiResponse Api::readiness(const ApiRequest&, std::int64_t now) {
+    if (!stopping()) return json_response(200, {{"ok", true}, {"ready", true}, {"time", now}});
+    return json_response(
+        503,
+        {{"ok", false}, {"ready", false}, {"error", "The service is stopping."}, {"time", now}});
 }
 
 nlohmann::json Api::auth_body(const ApiRequest& request) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -66,6 +67,14 @@ class Api {
     // Whether the handler may wait (for the database or the password hasher), so that it must
     // run on a worker; one that never waits is answered where the request was read.
     bool waits(const std::string& route, const std::string& method) const;
+    // From the start of a stop: /health/ready says so, for a load balancer to send the next
+    // requests elsewhere, and every answer closes its connection.
+    void begin_stop() { stopping_ = true; }
+    bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+    // Whether the handler only reads a local store (one indexed query in a SQLite file, and a
+    // write a minute to keep a session alive): quick enough for an I/O thread to run while
+    // most of them stay free.
+    bool quick_read(const std::string& route, const std::string& method) const;
 
   private:
     using Handler = ApiResponse (Api::*)(const ApiRequest&, std::int64_t now);
@@ -77,6 +86,7 @@ class Api {
     };
 
     ApiResponse health(const ApiRequest&, std::int64_t now);
+    ApiResponse readiness(const ApiRequest&, std::int64_t now);
     ApiResponse register_account(const ApiRequest&, std::int64_t now);
     ApiResponse login(const ApiRequest&, std::int64_t now);
     ApiResponse change_password(const ApiRequest&, std::int64_t now);
@@ -97,6 +107,7 @@ class Api {
     RateLimiter limiter_;
     DatabaseProbe probe_;
     std::vector<Route> routes_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace quillory

@@ -18,6 +18,10 @@ class Dispatcher {
 
     // `api_route`: the path is one of the API's two URL forms and request.route its route.
     ApiResponse answer(const ApiRequest& request, bool api_route) const;
+    // Lets a listed origin's page read an answer that no route gave (the engine's refusals).
+    void allow_reading(const ApiRequest& request, ApiResponse& answer) const {
+        cors_.allow_reading(request, answer);
+    }
     // Paths outside the API may be files to read.
     bool serves_files() const { return web_root_.has_value(); }
 

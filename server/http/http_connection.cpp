@@ -103,14 +103,17 @@ class Connection {
         Exchange exchange;
         exchange.remote_addr = address_text(peer_);
         http::request_parser<http::string_body> parser;
-        parser.header_limit(static_cast<std::uint32_t>(context_.limits.header_bytes));
+        // The parser takes heads up to what the buffer holds and the cap is applied after, so
+        // that a head a little over it is still read whole: its Origin then gets the CORS
+        // headers, and a page sees the 431 rather than a network error.
+        parser.header_limit(static_cast<std::uint32_t>(buffer_.max_size()));
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         tcp().expires_after(context_.limits.head);
         const auto [head_error, head_bytes] =
             co_await http::async_read_header(stream_, buffer_, parser, kTuple);
         if (head_error) {
             if (!closed_by_peer_or_clock(head_error))
-                co_await refuse(parse_refusal(head_error), exchange);
+                co_await refuse(parse_refusal(head_error), exchange, std::nullopt);
             co_return false;
         }
         const auto& head = parser.get();
@@ -118,8 +121,12 @@ class Connection {
         exchange.version = head.version();
         std::optional<ApiRequest> request = api_request(head);
         if (request) exchange.route = request->path;
+        if (head_bytes > context_.limits.header_bytes) {
+            co_await refuse(431, exchange, request);
+            co_return false;
+        }
         if (const int status = framing_refusal(head, head.version()); status || !request) {
-            co_await refuse(status ? status : 400, exchange);
+            co_await refuse(status ? status : 400, exchange, request);
             co_return false;
         }
         const auto hops = request->headers.find("x-forwarded-for");
@@ -129,7 +136,7 @@ class Connection {
         if (route) request->route = exchange.route = *route;
         const std::size_t cap = context_.api.body_cap(route ? *route : "", request->method);
         if (parser.content_length() && *parser.content_length() > cap) {
-            co_await refuse(413, exchange);
+            co_await refuse(413, exchange, request);
             co_return false;
         }
         if (!parser.is_done()) {
@@ -143,14 +150,15 @@ class Connection {
                 co_await http::async_read(stream_, buffer_, parser, kTuple);
             if (body_error) {
                 if (body_error == http::error::body_limit)
-                    co_await refuse(413, exchange);
+                    co_await refuse(413, exchange, request);
                 else if (!closed_by_peer_or_clock(body_error))
-                    co_await refuse(400, exchange);
+                    co_await refuse(400, exchange, request);
                 co_return false;
             }
         }
         request->body = std::move(parser.get().body());
-        const bool keep_alive = parser.get().keep_alive();
+        // A stopping process tells each client to take its next request elsewhere.
+        const bool keep_alive = parser.get().keep_alive() && !context_.api.stopping();
         exchange.head_only = request->method == "HEAD";
         if (request->method == "GET") exchange.range = std::string(head[http::field::range]);
         // The web root reads files and most routes wait for the store: those go to the workers.
@@ -158,10 +166,10 @@ class Connection {
         const bool on_workers = api_route ? context_.api.waits(*route, request->method)
                                           : context_.dispatcher.serves_files();
         ApiResponse answer;
-        if (on_workers)
-            answer = co_await handle(*request, api_route);
-        else
+        if (!on_workers)
             answer = context_.dispatcher.answer(*request, api_route);
+        else if (!answer_quick_read_here(*request, api_route, answer))
+            answer = co_await handle(*request, api_route);
         if (!exchange.range.empty() && !range_applies(head, answer)) exchange.range.clear();
         co_return co_await send(answer, exchange, keep_alive);
     }
@@ -190,6 +198,17 @@ class Connection {
         co_return archive->read(offset, length);
     }
 
+    // A quick read is answered on this thread while a slot is free: cheaper than the hop to a
+    // worker and back, and the slots keep enough I/O threads free if the read turns slow.
+    bool answer_quick_read_here(const ApiRequest& request, bool api_route, ApiResponse& answer) {
+        if (!api_route || !context_.quick_reads ||
+            !context_.api.quick_read(request.route, request.method))
+            return false;
+        const InlineSlots::Slot slot(*context_.quick_reads);
+        if (slot) answer = context_.dispatcher.answer(request, api_route);
+        return static_cast<bool>(slot);
+    }
+
     // On the workers: a handler may wait for the database or the password hasher.
     asio::awaitable<ApiResponse> handle(const ApiRequest& request, bool api_route) {
         const Dispatcher& dispatcher = context_.dispatcher;
@@ -198,8 +217,12 @@ class Connection {
         });
     }
 
-    asio::awaitable<void> refuse(int status, const Exchange& exchange) {
-        co_await send(refusal(status), exchange, false);
+    // The engine's own answer to a request no route saw; `request`: its head, when it was read.
+    asio::awaitable<void> refuse(int status, const Exchange& exchange,
+                                 const std::optional<ApiRequest>& request) {
+        ApiResponse answer = refusal(status);
+        if (request) context_.dispatcher.allow_reading(*request, answer);
+        co_await send(answer, exchange, false);
     }
 
     // Writes and logs an answer; false when the connection is to close.

@@ -10,6 +10,7 @@
 #include "server/http/api.hpp"
 #include "server/http/connection_table.hpp"
 #include "server/http/dispatch.hpp"
+#include "server/http/inline_slots.hpp"
 #include "server/http/request_ids.hpp"
 #include "server/http/trusted_proxy.hpp"
 
@@ -35,6 +36,7 @@ struct ConnectionContext {
     const TrustedProxies& proxies;
     ConnectionLimits limits;
     bool query_routes_only = false;
+    InlineSlots* quick_reads = nullptr;  // I/O threads that may run a quick read themselves
 };
 
 // Serves one accepted connection until it closes; requests are answered one after another,

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "server/http/listen_address.hpp"
+#include "server/http/live_connections.hpp"
 #include "server/http/tls_context.hpp"
 
 namespace quillory {
@@ -36,15 +37,22 @@ void raise_descriptor_limit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+template <class Stream>
+asio::awaitable<void> serve_counted(Stream stream, ConnectionContext& context,
+                                    LiveConnections::Ticket) {
+    co_await serve_connection(std::move(stream), context);
+}
+
 asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, asio::io_context& io,
-                                         ConnectionContext& context, asio::ssl::context* tls) {
+                                         ConnectionContext& context, asio::ssl::context* tls,
+                                         LiveConnections& live, LiveConnections::Ticket) {
     asio::steady_timer pause(io);
     for (;;) {
         // Each connection on a strand of its own: any I/O thread may run it, one at a time.
         const asio::any_io_executor strand = asio::make_strand(io);
         auto [ec, socket] =
             co_await acceptor.async_accept(strand, asio::as_tuple(asio::use_awaitable));
-        if (ec == asio::error::operation_aborted) co_return;
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
         if (ec) {  // out of descriptors, most likely: let closing connections free some
             pause.expires_after(std::chrono::milliseconds(50));
             co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
@@ -55,21 +63,57 @@ asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, asio::io_conte
         if (tls)
             asio::co_spawn(
                 strand,
-                serve_connection(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls),
-                                 context),
+                serve_counted(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls),
+                              context, LiveConnections::Ticket(live)),
                 asio::detached);
         else
-            asio::co_spawn(strand, serve_connection(std::move(stream), context), asio::detached);
+            asio::co_spawn(strand,
+                           serve_counted(std::move(stream), context, LiveConnections::Ticket(live)),
+                           asio::detached);
     }
 }
 
-void wait_for_stop_signal() {
+sigset_t stop_signals() {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
+    return stop;
+}
+
+void wait_for_stop_signal() {
+    const sigset_t stop = stop_signals();
     int signal_number = 0;
     sigwait(&stop, &signal_number);
+}
+
+// The time, or less when a second stop signal asks to hurry.
+void wait_unless_signalled(std::chrono::milliseconds time) {
+    const sigset_t stop = stop_signals();
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (auto left = time; left.count() > 0;) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>((left - seconds).count() * 1000000)};
+        if (sigtimedwait(&stop, nullptr, &timeout) >= 0) return;
+        left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+    }
+}
+
+// Unready first; new connections still accepted through the grace, then only the open ones
+// served, each closed after its next answer, until none is left or the drain time is over.
+void stop_gracefully(Api& api, const StopTimes& times, const asio::any_io_executor& accepting,
+                     tcp::acceptor& acceptor, LiveConnections& live) {
+    const auto deadline = std::chrono::steady_clock::now() + times.drain;
+    api.begin_stop();
+    wait_unless_signalled(std::min(times.grace, times.drain));
+    asio::post(accepting, [&acceptor] {
+        beast::error_code ec;
+        acceptor.close(ec);
+    });
+    if (!live.wait_until_none(deadline))
+        std::fprintf(stderr, "the drain time ended with connections still open\n");
 }
 
 // The address to bind, after the plain-HTTP guard; nullopt (and the reason told) otherwise.
@@ -131,6 +175,7 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
                                : std::max<std::size_t>(1, std::thread::hardware_concurrency());
     // Declared before the I/O context: connections still in it when it ends use them.
     ConnectionTable table(options.caps);
+    LiveConnections live;
     RequestIds ids;
     asio::io_context io(static_cast<int>(io_threads));
     tcp::acceptor acceptor(io);
@@ -144,10 +189,18 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     ConnectionContext context{api,      dispatcher,     log,
                               ids,      workers,        table,
                               *proxies, options.limits, options.query_routes_only};
-    asio::co_spawn(io, accept_connections(acceptor, io, context, tls ? &*tls : nullptr),
+    // Half of the I/O threads at most (none when there is one), so the rest always serve.
+    InlineSlots quick_reads(io_threads / 2);
+    context.quick_reads = &quick_reads;
+    // On a strand, so that a stop may close the acceptor between two of its accepts.
+    const asio::any_io_executor accepting = asio::make_strand(io);
+    asio::co_spawn(accepting,
+                   accept_connections(acceptor, io, context, tls ? &*tls : nullptr, live,
+                                      LiveConnections::Ticket(live)),
                    asio::detached);
-    std::thread stopper([&io] {
+    std::thread stopper([&] {
         wait_for_stop_signal();
+        stop_gracefully(api, options.stop, accepting, acceptor, live);
         io.stop();
     });
     on_listening(acceptor.local_endpoint().port());

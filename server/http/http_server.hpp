@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,6 +12,14 @@
 #include "server/http/http_connection.hpp"
 
 namespace quillory {
+
+// A stop: readiness goes at once, the listener after `grace` (time for a load balancer's
+// health check to see it), and the process once its connections are done or `drain` (counted
+// from the signal) is over.
+struct StopTimes {
+    std::chrono::milliseconds grace{0};
+    std::chrono::milliseconds drain{10000};
+};
 
 struct ListenOptions {
     std::string host = "127.0.0.1";
@@ -25,11 +34,12 @@ struct ListenOptions {
     ConnectionLimits limits;
     ConnectionCaps caps;
     std::vector<std::string> trusted_proxies;  // CIDR networks
+    StopTimes stop;
 };
 
-// Serves the dispatcher's answers (with the API's body caps) until SIGINT or SIGTERM arrives.
-// Both signals must already be blocked in every thread (see block_stop_signals). Returns a
-// process exit code.
+// Serves the dispatcher's answers (with the API's body caps) until SIGINT or SIGTERM arrives,
+// then stops as options.stop says. Both signals must already be blocked in every thread (see
+// block_stop_signals). Returns a process exit code.
 int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatcher, AccessLog& log,
                const std::function<void(int port)>& on_listening);
 void block_stop_signals();

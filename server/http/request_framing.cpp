@@ -20,7 +20,7 @@ int framing_refusal(const http::fields& head, unsigned version) {
 }
 
 int parse_refusal(const boost::system::error_code& error) {
-    return error == http::error::header_limit ? 431 : 400;
+    return error == http::error::header_limit || error == http::error::buffer_overflow ? 431 : 400;
 }
 
 }  // namespace quillory

@@ -53,33 +53,70 @@ std::unique_ptr<Database> ConnectionPool::take_idle(std::size_t home) {
 
 ConnectionPool::Lease ConnectionPool::lease() {
     const std::size_t home = home_slot();
-    if (std::unique_ptr<Database> db = take_idle(home)) return Lease(*this, std::move(db));
-    std::unique_lock lock(mutex_);
-    // Counted before looking again, so a connection given back from now on wakes this thread.
-    ++waiting_;
-    std::unique_ptr<Database> db;
-    returned_.wait(lock, [&] { return (db = take_idle(home)) || opened_ < slots_.size(); });
-    --waiting_;
-    if (db) return Lease(*this, std::move(db));
-    ++opened_;
-    lock.unlock();
+    for (;;) {
+        std::unique_ptr<Database> db = take_idle(home);
+        if (!db) {
+            std::unique_lock lock(mutex_);
+            // Counted before looking again, so a connection given back from now on wakes this
+            // thread.
+            ++waiting_;
+            returned_.wait(lock, [&] { return (db = take_idle(home)) || opened_ < slots_.size(); });
+            --waiting_;
+            if (!db) {
+                ++opened_;
+                lock.unlock();
+                return Lease(*this, open_counted());
+            }
+        }
+        if (!db->closed_while_idle()) return Lease(*this, std::move(db));
+        db.reset();
+        uncount();
+    }
+}
+
+ConnectionPool::Lease ConnectionPool::lease_new() {
+    const std::size_t home = home_slot();
+    std::unique_ptr<Database> replaced;
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        returned_.wait(lock,
+                       [&] { return opened_ < slots_.size() || (replaced = take_idle(home)); });
+        --waiting_;
+        if (!replaced) ++opened_;
+    }
+    replaced.reset();  // the new connection takes its place in the count
+    return Lease(*this, open_counted());
+}
+
+std::unique_ptr<Database> ConnectionPool::open_counted() {
     try {
-        return Lease(*this, open_database(url_));
+        backoff_.before_attempt();
+        try {
+            std::unique_ptr<Database> db = open_database(url_);
+            backoff_.opened();
+            return db;
+        } catch (const DatabaseUnavailable&) {
+            backoff_.failed();
+            throw;
+        }
     } catch (...) {
-        const std::lock_guard relock(mutex_);
-        --opened_;
-        returned_.notify_one();
+        uncount();
         throw;
     }
+}
+
+void ConnectionPool::uncount() {
+    const std::lock_guard lock(mutex_);
+    --opened_;
+    returned_.notify_one();
 }
 
 void ConnectionPool::give_back(std::unique_ptr<Database> db) {
     if (db->broken()) {
         // Its slot opens a fresh connection for the next request that needs one.
         db.reset();
-        const std::lock_guard lock(mutex_);
-        --opened_;
-        returned_.notify_one();
+        uncount();
         return;
     }
     // Never more connections than slots, so an empty slot is always found.

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "server/store/database.hpp"
+#include "server/store/reconnect_backoff.hpp"
 
 namespace quillory {
 
@@ -21,6 +23,8 @@ std::string engine_of_url(const std::string& url);
 // Idle connections wait in slots that a thread takes and returns with one atomic exchange,
 // trying the slot its thread id picks first, so request threads do not queue on one mutex
 // twice a request; the mutex only guards opening connections and waiting for one.
+// A connection whose server went away is never lent again: one found closed while idle is
+// dropped before it is lent, one lost under a request is dropped when given back.
 class ConnectionPool {
   public:
     ConnectionPool(std::string url, std::size_t capacity);
@@ -46,12 +50,35 @@ class ConnectionPool {
     };
 
     Lease lease();
+    // A connection opened for the caller, in the place of an idle one when all are open.
+    Lease lease_new();
+
+    // work(db) on a leased connection. When the connection is lost under it before it sent
+    // anything that may have changed the database, it runs once more on a new connection:
+    // a server that restarts or ends its backends then fails only writes caught in flight.
+    template <typename Work>
+    std::invoke_result_t<Work&, Database&> run(Work&& work) {
+        {
+            const Lease db = lease();
+            const std::uint64_t writes = db->writes_sent();
+            try {
+                return work(*db);
+            } catch (const DatabaseUnavailable&) {
+                if (!db->broken() || db->writes_sent() != writes) throw;
+            }
+        }
+        return work(*lease_new());
+    }
+
     const std::string& engine() const { return engine_; }
 
   private:
     void give_back(std::unique_ptr<Database> db);
     std::size_t home_slot() const;
     std::unique_ptr<Database> take_idle(std::size_t home);
+    // Opens the connection of a place already counted in opened_, which it frees on failure.
+    std::unique_ptr<Database> open_counted();
+    void uncount();
 
     struct alignas(64) Slot {  // one cache line each: threads on their own slots share none
         std::atomic<Database*> idle{nullptr};
@@ -64,6 +91,7 @@ class ConnectionPool {
     std::atomic<std::size_t> waiting_{0};
     std::mutex mutex_;
     std::condition_variable returned_;
+    ReconnectBackoff backoff_;
 };
 
 }  // namespace quillory

@@ -76,6 +76,12 @@ class Database {
     virtual std::string_view engine() const = 0;
     // A connection that lost its server is closed rather than given to the next request.
     virtual bool broken() const { return false; }
+    // Checked before an idle connection is lent: its server closed it (or said it would) while
+    // it waited, so the request it would have failed goes to a new connection instead.
+    virtual bool closed_while_idle() const { return false; }
+    // Statements sent so far that may have changed the database (anything but a SELECT): once
+    // one has gone, a lost connection leaves unknown whether it was committed.
+    virtual std::uint64_t writes_sent() const { return 0; }
 };
 
 // Commits when asked, rolls back otherwise.

@@ -1,5 +1,6 @@
 #include "server/store/postgres_database.hpp"
 
+#include <poll.h>
 #include <sodium.h>
 
 #include <pqxx/pqxx>
@@ -42,17 +43,25 @@ bool server_unreachable(const pqxx::sql_error& e) {
            state == "53300";
 }
 
+// Runs `action`; a server out of reach throws DatabaseUnavailable and sets `lost`. libpqxx
+// would quietly reconnect a lost connection on its next use, without the statements prepared
+// on it, so it must not get one.
 template <typename Action>
-auto reaching_server(Action&& action) -> decltype(action()) {
+auto reaching_server(bool& lost, Action&& action) -> decltype(action()) {
     try {
         return action();
     } catch (const pqxx::broken_connection& e) {
+        lost = true;
         throw DatabaseUnavailable(std::string("postgresql: ") + e.what());
     } catch (const pqxx::sql_error& e) {
-        if (server_unreachable(e))
-            throw DatabaseUnavailable(std::string("postgresql: ") + e.what());
-        throw;
+        if (!server_unreachable(e)) throw;
+        lost = true;
+        throw DatabaseUnavailable(std::string("postgresql: ") + e.what());
     }
+}
+
+bool may_write(std::string_view sql) {
+    return !sql.starts_with("SELECT ");
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ struct PostgresDatabase::Link {
 };
 
 PostgresDatabase::PostgresDatabase(const std::string& url)
-    : link_(reaching_server([&] { return std::make_unique<Link>(url); })) {}
+    : link_(reaching_server(lost_, [&] { return std::make_unique<Link>(url); })) {}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
@@ -100,7 +109,8 @@ Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& par
     std::vector<std::string> texts;
     texts.reserve(params.size());
     for (const Value& p : params) texts.push_back(as_parameter(p));
-    const pqxx::result result = reaching_server([&] {
+    if (may_write(sql)) ++writes_sent_;
+    const pqxx::result result = reaching_server(lost_, [&] {
         return link_->work.exec_prepared(link_->prepared(sql),
                                          pqxx::prepare::make_dynamic_params(texts));
     });
@@ -123,7 +133,8 @@ Rows PostgresDatabase::query(std::string_view sql, const std::vector<Value>& par
 }
 
 void PostgresDatabase::run_script(std::string_view sql) {
-    reaching_server([&] { link_->work.exec(translate(sql)); });
+    if (may_write(sql)) ++writes_sent_;
+    reaching_server(lost_, [&] { link_->work.exec(translate(sql)); });
 }
 void PostgresDatabase::begin_write() {
     run_script("BEGIN");
@@ -135,13 +146,21 @@ void PostgresDatabase::rollback() {
     run_script("ROLLBACK");
 }
 bool PostgresDatabase::broken() const {
-    return !link_->connection.is_open();
+    return lost_ || !link_->connection.is_open();
+}
+// An idle connection has nothing to read: the server's farewell (an error before it ends the
+// backend) or the close itself is all that can make its socket readable.
+bool PostgresDatabase::closed_while_idle() const {
+    pollfd socket{link_->connection.sock(), POLLIN, 0};
+    return socket.fd < 0 || poll(&socket, 1, 0) != 0;
 }
 // A transaction-level advisory lock: even CREATE TABLE IF NOT EXISTS races on the catalogue
 // when two processes run it at once, and the lock ends with the transaction however it ends.
 void PostgresDatabase::lock_schema() {
     constexpr long long kSchemaLock = 0x71756c6c6f7279;  // "quillory"
-    link_->work.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
+    reaching_server(lost_, [&] {
+        link_->work.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
+    });
 }
 
 }  // namespace quillory

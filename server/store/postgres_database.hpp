@@ -25,13 +25,17 @@ class PostgresDatabase final : public Database {
     std::string_view row_lock() const override { return " FOR UPDATE"; }
     std::string_view engine() const override { return "postgresql"; }
     bool broken() const override;
+    bool closed_while_idle() const override;
+    std::uint64_t writes_sent() const override { return writes_sent_; }
 
     // SQLite spelling of a statement or script in PostgreSQL's.
     static std::string translate(std::string_view sql);
 
   private:
-    struct Link;  // libpqxx's connection, its open non-transaction and prepared statements
+    struct Link;         // libpqxx's connection, its open non-transaction and prepared statements
+    bool lost_ = false;  // before link_: its opening may set it
     std::unique_ptr<Link> link_;
+    std::uint64_t writes_sent_ = 0;
 };
 
 }  // namespace quillory

@@ -46,51 +46,54 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
     // Each lost race means another upload of this account was written, and uploads are
     // rate-limited per account, so the tries end long before this.
     constexpr int kMaxTries = 100;
-    auto db = pool_.lease();
-    const std::vector<Value> owner = {Value::integer(user_id), Value::text(app_slug)};
-    for (int attempt = 0; attempt < kMaxTries; ++attempt) {
-        const std::vector<SaveVersion> newest =
-            versions_of(db->query(std::string(kNewestFirst) + " LIMIT 1", owner));
-        std::optional<std::string> stored;
-        std::int64_t version = 1;
-        if (!newest.empty()) {
-            stored = newest.front().body;
-            version = newest.front().version + 1;
+    return pool_.run([&](Database& db) -> std::optional<std::int64_t> {
+        const std::vector<Value> owner = {Value::integer(user_id), Value::text(app_slug)};
+        for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+            const std::vector<SaveVersion> newest =
+                versions_of(db.query(std::string(kNewestFirst) + " LIMIT 1", owner));
+            std::optional<std::string> stored;
+            std::int64_t version = 1;
+            if (!newest.empty()) {
+                stored = newest.front().body;
+                version = newest.front().version + 1;
+            }
+            const std::string body = merge(stored);
+            // The lock is held for the write only. The version number is the compare-and-swap:
+            // another upload that wrote it first leaves this insert without a row.
+            WriteTransaction transaction(db);
+            if (version == 1 && limits.max_saves > 0 &&
+                at_save_limit(db, user_id, app_slug, limits.max_saves))
+                return std::nullopt;
+            const Rows written = db.query(
+                "INSERT INTO saves (user_id, app_slug, version, body, created_at) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING version",
+                {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
+                 Value::text(body), Value::integer(now)});
+            if (written.empty()) continue;
+            if (!limits.rate_bucket.empty()) count_upload(db, limits);
+            if (limits.versions_kept > 0)
+                db.query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
+                         {Value::integer(user_id), Value::text(app_slug),
+                          Value::integer(version - limits.versions_kept)});
+            transaction.commit();
+            return version;
         }
-        const std::string body = merge(stored);
-        // The lock is held for the write only. The version number is the compare-and-swap:
-        // another upload that wrote it first leaves this insert without a row.
-        WriteTransaction transaction(*db);
-        if (version == 1 && limits.max_saves > 0 &&
-            at_save_limit(*db, user_id, app_slug, limits.max_saves))
-            return std::nullopt;
-        const Rows written = db->query(
-            "INSERT INTO saves (user_id, app_slug, version, body, created_at) "
-            "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING version",
-            {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
-             Value::text(body), Value::integer(now)});
-        if (written.empty()) continue;
-        if (!limits.rate_bucket.empty()) count_upload(*db, limits);
-        if (limits.versions_kept > 0)
-            db->query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
-                      {Value::integer(user_id), Value::text(app_slug),
-                       Value::integer(version - limits.versions_kept)});
-        transaction.commit();
-        return version;
-    }
-    throw DatabaseUnavailable("uploads of one save kept overtaking each other");
+        throw DatabaseUnavailable("uploads of one save kept overtaking each other");
+    });
 }
 
 std::optional<Store::SignedInSave> Store::signed_in_save(const std::string& token_hash,
                                                          const std::string& app_slug) {
     // The newest version by an index lookup of its number, so that no older body is read.
-    const Rows rows = pool_.lease()->query(
-        std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList +
-            ", v.version, v.created_at, v.body " + kSignedInJoin +
-            "LEFT JOIN saves v ON v.user_id = u.id AND v.app_slug = ? AND v.version = "
-            "(SELECT MAX(m.version) FROM saves m WHERE m.user_id = u.id AND m.app_slug = ?) "
-            "WHERE s.token_hash = ?",
-        {Value::text(app_slug), Value::text(app_slug), Value::text(token_hash)});
+    const Rows rows = pool_.run([&](Database& db) {
+        return db.query(
+            std::string("SELECT ") + kUserColumnList + ", " + kSessionColumnList +
+                ", v.version, v.created_at, v.body " + kSignedInJoin +
+                "LEFT JOIN saves v ON v.user_id = u.id AND v.app_slug = ? AND v.version = "
+                "(SELECT MAX(m.version) FROM saves m WHERE m.user_id = u.id AND m.app_slug = ?) "
+                "WHERE s.token_hash = ?",
+            {Value::text(app_slug), Value::text(app_slug), Value::text(token_hash)});
+    });
     if (rows.empty()) return std::nullopt;
     const Row& row = rows.front();
     SignedInSave found{signed_in_of(row), std::nullopt};
@@ -102,8 +105,9 @@ std::optional<Store::SignedInSave> Store::signed_in_save(const std::string& toke
 }
 
 std::vector<SaveVersion> Store::save_history(std::int64_t user_id, const std::string& app_slug) {
-    return versions_of(
-        pool_.lease()->query(kNewestFirst, {Value::integer(user_id), Value::text(app_slug)}));
+    return versions_of(pool_.run([&](Database& db) {
+        return db.query(kNewestFirst, {Value::integer(user_id), Value::text(app_slug)});
+    }));
 }
 
 }  // namespace quillory

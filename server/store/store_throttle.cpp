@@ -10,42 +10,48 @@ std::int64_t Store::count_attempt(std::vector<std::string> buckets, std::int64_t
     // other in a circle.
     std::sort(buckets.begin(), buckets.end());
     buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
-    auto db = pool_.lease();
-    WriteTransaction transaction(*db);
-    std::vector<AttemptCount> counts;
-    std::int64_t blocked = 0;
-    for (const std::string& bucket : buckets) {
-        // An upsert rather than a select: it locks the row and returns it even when another
-        // attempt deletes it as stale meanwhile.
-        const Rows rows = db->query(
-            "INSERT INTO auth_throttle (bucket, attempts, last_attempt) VALUES (?, 0, ?) "
-            "ON CONFLICT (bucket) DO UPDATE SET attempts = auth_throttle.attempts "
-            "RETURNING attempts, last_attempt",
-            {Value::text(bucket), Value::integer(now)});
-        AttemptCount count{to_int(rows.at(0).at(0)), to_int(rows.at(0).at(1))};
-        if (count.last_attempt < forget_before) count = {0, now};
-        const std::int64_t until = blocked_until(count);
-        if (until > now) blocked = std::max(blocked, until);
-        counts.push_back(count);
-    }
-    if (blocked > 0) return blocked;  // the transaction rolls back: nothing counted
-    for (std::size_t i = 0; i < buckets.size(); ++i)
-        db->query(
-            "UPDATE auth_throttle SET attempts = ?, last_attempt = ? WHERE bucket = ?",
-            {Value::integer(counts[i].attempts + 1), Value::integer(now), Value::text(buckets[i])});
-    db->query("DELETE FROM auth_throttle WHERE last_attempt < ?", {Value::integer(forget_before)});
-    transaction.commit();
-    return 0;
+    return pool_.run([&](Database& db) -> std::int64_t {
+        WriteTransaction transaction(db);
+        std::vector<AttemptCount> counts;
+        std::int64_t blocked = 0;
+        for (const std::string& bucket : buckets) {
+            // An upsert rather than a select: it locks the row and returns it even when another
+            // attempt deletes it as stale meanwhile.
+            const Rows rows = db.query(
+                "INSERT INTO auth_throttle (bucket, attempts, last_attempt) VALUES (?, 0, ?) "
+                "ON CONFLICT (bucket) DO UPDATE SET attempts = auth_throttle.attempts "
+                "RETURNING attempts, last_attempt",
+                {Value::text(bucket), Value::integer(now)});
+            AttemptCount count{to_int(rows.at(0).at(0)), to_int(rows.at(0).at(1))};
+            if (count.last_attempt < forget_before) count = {0, now};
+            const std::int64_t until = blocked_until(count);
+            if (until > now) blocked = std::max(blocked, until);
+            counts.push_back(count);
+        }
+        if (blocked > 0) return blocked;  // the transaction rolls back: nothing counted
+        for (std::size_t i = 0; i < buckets.size(); ++i)
+            db.query("UPDATE auth_throttle SET attempts = ?, last_attempt = ? WHERE bucket = ?",
+                     {Value::integer(counts[i].attempts + 1), Value::integer(now),
+                      Value::text(buckets[i])});
+        db.query("DELETE FROM auth_throttle WHERE last_attempt < ?",
+                 {Value::integer(forget_before)});
+        transaction.commit();
+        return 0;
+    });
 }
 
 void Store::forget_attempts(const std::string& bucket) {
-    pool_.lease()->query("DELETE FROM auth_throttle WHERE bucket = ?", {Value::text(bucket)});
+    pool_.run([&](Database& db) {
+        return db.query("DELETE FROM auth_throttle WHERE bucket = ?", {Value::text(bucket)});
+    });
 }
 
 void Store::take_back_attempt(const std::string& bucket) {
-    pool_.lease()->query(
-        "UPDATE auth_throttle SET attempts = attempts - 1 WHERE bucket = ? AND attempts > 0",
-        {Value::text(bucket)});
+    pool_.run([&](Database& db) {
+        return db.query(
+            "UPDATE auth_throttle SET attempts = attempts - 1 WHERE bucket = ? AND attempts > 0",
+            {Value::text(bucket)});
+    });
 }
 
 }  // namespace quillory

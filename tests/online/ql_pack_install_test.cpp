@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/io/files.hpp"
+#include "tests/online/ql_scripted_server.hpp"
 #include "tests/platform_io/zip_test_archives.hpp"
 #include "tests/support/game_harness.hpp"
 #include "tests/support/picture_files.hpp"
@@ -37,6 +38,15 @@ std::string png_bytes(const fs::path& scratch) {
 
 std::vector<std::uint8_t> archive_bytes(const fs::path& file) {
     return mb::read_file_bytes(file).value_or(std::vector<std::uint8_t>{});
+}
+
+// An archive installed as a download's answer would be: unpacked off the frame, the frames
+// going on, until the request slot is free again.
+void install(GameHarness& h, const std::string& slug, const std::vector<std::uint8_t>& bytes) {
+    h.game()._ql_install_pack_zip(slug, bytes);
+    EXPECT_TRUE(testing::run_until(h, [&] {
+        return !h.platform().background().busy() && h.game().ql_pending_request.empty();
+    }));
 }
 
 class PackInstall : public ::testing::Test {
@@ -80,7 +90,7 @@ TEST_F(PackInstall, ASoundArchiveBecomesAnActivePackWithItsPictures) {
     auto h = start_game();
     Main& g = h->game();
     const auto bytes = zip_of({{"images/", ""}, {"images/a.png", png_}, {"../b.png", png_}});
-    g._ql_install_pack_zip("ocean", bytes);
+    install(*h, "ocean", bytes);
 
     EXPECT_EQ(everything_below(h->user_dir() / "server_packs"),
               std::vector<std::string>{"ocean/images/a.png"});
@@ -143,7 +153,7 @@ TEST_F(PackInstall, NamesAndLinksThatLeaveThePackFolderAreSkipped) {
         SCOPED_TRACE(c.what);
         auto h = start_game();
         const auto before = outside_pack(*h);
-        h->game()._ql_install_pack_zip("ocean", zip_of(c.members));
+        install(*h, "ocean", zip_of(c.members));
         EXPECT_EQ(outside_pack(*h), before);
         EXPECT_TRUE(everything_below(elsewhere_.path()).empty());
         const auto installed = everything_below(h->user_dir() / "server_packs/ocean");
@@ -183,8 +193,10 @@ TEST_F(PackInstall, ArchivesOverACapOrDamagedInstallNothing) {
             }
             const auto before_packs = everything_below(h->user_dir() / "server_packs");
             const auto saved_ids = g.saved_active_pack_ids;
-            g._ql_install_pack_zip("ocean", c.bytes);
+            install(*h, "ocean", c.bytes);
             EXPECT_EQ(g.message_label->text, c.toast);
+            EXPECT_TRUE(everything_below(h->user_dir() / "downloads").empty())
+                << "what fails is removed";
             EXPECT_EQ(everything_below(h->user_dir() / "server_packs"), before_packs);
             EXPECT_EQ(g.saved_active_pack_ids, saved_ids);
             EXPECT_EQ(g._get_pack("ocean") != nullptr, installed_before);
@@ -203,22 +215,22 @@ TEST_F(PackInstall, NothingHappensForABadSlugOrAnEmptyBodyAndAFolderInTheWay) {
     const auto bytes = zip_of({{"a.png", png_}});
     const std::string toast = g.message_label->text;
     for (const char* slug : {"", "../ocean", "a/b", ".hidden", "a\\b", ".."}) {
-        g._ql_install_pack_zip(slug, bytes);
+        install(*h, slug, bytes);
         EXPECT_EQ(g.message_label->text, toast) << slug;
     }
-    g._ql_install_pack_zip("ocean", {});
+    install(*h, "ocean", {});
     EXPECT_EQ(g.message_label->text, toast);
     EXPECT_FALSE(fs::exists(h->user_dir() / "downloads"));
     EXPECT_FALSE(fs::exists(h->user_dir() / "server_packs"));
 
     testing::write_text(h->user_dir() / "downloads", "a file where the folder goes");
-    g._ql_install_pack_zip("ocean", bytes);
+    install(*h, "ocean", bytes);
     EXPECT_EQ(g.message_label->text, "Could not save pack zip.");
     EXPECT_EQ(g._get_pack("ocean"), nullptr);
 
     // A slug is cleaned like every pack id.
     fs::remove(h->user_dir() / "downloads");
-    g._ql_install_pack_zip(" Starter Ocean ", bytes);
+    install(*h, " Starter Ocean ", bytes);
     EXPECT_TRUE(fs::exists(h->user_dir() / "server_packs/starter-ocean/a.png"));
     EXPECT_EQ(g.message_label->text, "Downloaded pack: Starter Ocean");
 }

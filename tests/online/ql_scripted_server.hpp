@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -28,6 +29,9 @@ struct QlAnswer {
     int status = 200;
     std::string body = R"({"ok":true})";
     std::string content_type = "application/json";
+    // When set, the body is sent without a length, in chunks, and goes on with this many bytes
+    // of filler after it (or until the client hangs up).
+    std::size_t endless_filler_bytes = 0;
 };
 
 inline QlAnswer html_answer(int status) {
@@ -134,7 +138,23 @@ class QlScriptedServer {
             }
         }
         res.status = answer.status;
-        res.set_content(answer.body, answer.content_type);
+        if (answer.endless_filler_bytes == 0) {
+            res.set_content(answer.body, answer.content_type);
+            return;
+        }
+        const std::size_t total = answer.body.size() + answer.endless_filler_bytes;
+        res.set_chunked_content_provider(
+            answer.content_type,
+            [body = answer.body, total](std::size_t offset, httplib::DataSink& sink) {
+                static const std::string filler(64u << 10, 'x');
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                if (offset < body.size())
+                    return sink.write(body.data() + offset, body.size() - offset);
+                return sink.write(filler.data(), std::min(filler.size(), total - offset));
+            });
     }
 
     httplib::Server server_;

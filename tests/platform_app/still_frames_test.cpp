@@ -161,5 +161,35 @@ TEST_F(StillFrames, ARequestedFrameSetsTheWaitAndTheEarliestRequestCounts) {
     }
 }
 
+// A sound output that lets its device go after a quiet while is asked again when it said.
+class ClosingLater final : public AudioOutput {
+  public:
+    void load(SoundMaker) override {}
+    void play(const SoundRequest&) override {}
+    void set_silenced(bool) override {}
+    double poll() override {
+        ++polls;
+        return answer;
+    }
+    double answer = 2.5;
+    int polls = 0;
+};
+
+TEST_F(StillFrames, ASoundOutputWaitingToCloseGetsItsFrame) {
+    auto output = std::make_unique<ClosingLater>();
+    ClosingLater& audio = *output;
+    platform.set_audio(std::move(output));
+    ASSERT_TRUE(settle());
+    EXPECT_GT(audio.polls, 0);
+    EXPECT_DOUBLE_EQ(platform.seconds_to_next_frame(), 0.5) << "the wake-up's own bound";
+    audio.answer = 0.25;
+    platform.step_frame(kFrame);
+    EXPECT_DOUBLE_EQ(platform.seconds_to_next_frame(), 0.25);
+    EXPECT_TRUE(platform.nothing_to_draw());
+    audio.answer = -1.0;
+    platform.step_frame(kFrame);
+    EXPECT_DOUBLE_EQ(platform.seconds_to_next_frame(), 0.5);
+}
+
 }  // namespace
 }  // namespace mb

@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSize = 64;
-// Background, lit and unshaded meshes with and without a texture, 2D shapes, 2D images.
-constexpr int kPrograms = 7;
+// Background, lit and unshaded meshes with and without a texture, 2D shapes, 2D flat fills,
+// 2D images.
+constexpr int kPrograms = 8;
 
 // Mesa offers program binaries only with its shader cache on; the test run turns it off.
 class ProgramCacheRender : public testing::Test {

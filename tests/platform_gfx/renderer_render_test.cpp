@@ -311,18 +311,20 @@ TEST_F(RendererRender, MipmapsArePicturesOwnLevelsOrMadeFromItsPixels) {
 
 // A hidden picture (blended at alpha 0) reaches the GPU a slice a frame, and shows whole
 // once it fades in, whether its upload had finished or not.
-TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
-    const auto halves = [] {
-        Image image(1024, 1024);  // 4 MiB: more than one frame's slice
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                std::uint8_t* p = image.pixel(x, y);
-                p[y < image.height / 2 ? 0 : 2] = 255;  // red above, blue below
-                p[3] = 255;
-            }
+// 4 MiB: more than one frame's slice. Red above, blue below.
+Image red_over_blue() {
+    Image image(1024, 1024);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[y < image.height / 2 ? 0 : 2] = 255;
+            p[3] = 255;
         }
-        return image;
-    };
+    }
+    return image;
+}
+
+TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
     const struct {
         const char* name;
         bool wait_for_upload;
@@ -333,7 +335,7 @@ TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
         scene.background_top = kBlack;
         scene.background_bottom = kBlack;
         add_camera({0.0f, 0.0f, 2.4f});
-        Image picture = halves();
+        Image picture = red_over_blue();
         std::vector<Image> levels = mip_chain(picture);
         const MaterialPtr material =
             make_material({.albedo = {1.0f, 1.0f, 1.0f, 0.0f},
@@ -353,6 +355,37 @@ TEST_F(RendererRender, HiddenPicturesUploadOverFramesAndShowWhole) {
         EXPECT_FALSE(renderer.has_pending_work());
         EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y - 40}, {1.0f, 0.0f, 0.0f}, 0.06f));
         EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y + 40}, {0.0f, 0.0f, 1.0f}, 0.06f));
+    }
+}
+
+// A big picture that shows before it was uploaded (in the scene or the 2D layer) shows in its
+// first frame from its smaller levels and arrives whole over the next few, a slice a frame.
+TEST_F(RendererRender, APictureShownAtOnceArrivesOverFramesFromItsSmallestLevelsUp) {
+    for (const bool in_2d_layer : {false, true}) {
+        SCOPED_TRACE(in_2d_layer ? "2D layer" : "scene");
+        scene = Scene{};
+        ui.clear();
+        scene.background_top = kBlack;
+        scene.background_bottom = kBlack;
+        add_camera({0.0f, 0.0f, 2.4f});
+        Image picture = red_over_blue();
+        std::vector<Image> levels = mip_chain(picture);
+        const auto texture = std::make_shared<Texture>(std::move(picture), levels);
+        if (in_2d_layer) {
+            ui.add(
+                DrawImage{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .texture = texture});
+        } else {
+            add_object(scene, Mesh::quad({2.0f, 2.0f}),
+                       make_material({.unshaded = true, .texture = texture}), glm::vec3(0.0f));
+        }
+        int frames = 1;
+        for (Image shown = render();; shown = render(), ++frames) {
+            EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y - 40}, {1.0f, 0.0f, 0.0f}, 0.06f));
+            EXPECT_TRUE(color_near(shown, {kCentre.x, kCentre.y + 40}, {0.0f, 0.0f, 1.0f}, 0.06f));
+            if (!renderer.has_pending_work() || frames > 10) break;
+        }
+        EXPECT_GT(frames, 2) << "more than a frame's slice: not all in the first frame";
+        EXPECT_FALSE(renderer.has_pending_work()) << "whole within ten frames";
     }
 }
 
@@ -542,6 +575,42 @@ TEST_F(RendererRender, RoundedRectangleWithBorder) {
     EXPECT_TRUE(color_near(frame, {49, 100}, {0.0f, 0.0f, 0.0f})) << "outside the rectangle";
 }
 
+// A big panel is drawn as a rim around a flat interior: where they meet (at any fraction of a
+// pixel) no pixel is blended twice or left out, and the rim keeps its border and corners.
+TEST_F(RendererRender, ABigPanelsRimAndInteriorMeetWithoutASeam) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    const glm::vec2 position{20.3f, 30.6f};
+    const glm::vec2 size{200.45f, 170.2f};
+    const float radius = 12.0f;
+    ui.add(DrawRect{.position = position,
+                    .size = size,
+                    .fill = {0.0f, 0.0f, 0.0f, 0.5f},
+                    .corner_radius = radius,
+                    .border_color = {0.0f, 0.0f, 1.0f, 1.0f},
+                    .border_width = 3.0f});
+    const Image frame = render();
+    EXPECT_EQ(ui_draw_calls(), 2);
+    // Every pixel between the border bands, on the middle row and column and across the
+    // whole part past the corners, is the fill over white, once.
+    const int x0 = static_cast<int>(position.x) + 5;
+    const int x1 = static_cast<int>(position.x + size.x) - 5;
+    const int y0 = static_cast<int>(position.y) + 5;
+    const int y1 = static_cast<int>(position.y + size.y) - 5;
+    const int corner = static_cast<int>(radius) + 1;
+    int wrong = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const bool past_corners =
+                (x >= x0 + corner && x <= x1 - corner) || (y >= y0 + corner && y <= y1 - corner);
+            if (past_corners && !color_near(frame, {x, y}, glm::vec3(0.5f))) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(color_near(frame, {21, 115}, {0.0f, 0.0f, 1.0f})) << "left border";
+    EXPECT_TRUE(color_near(frame, {120, 199}, {0.0f, 0.0f, 1.0f})) << "bottom border";
+    EXPECT_TRUE(color_near(frame, {21, 31}, {1.0f, 1.0f, 1.0f})) << "outside the round corner";
+}
+
 TEST_F(RendererRender, TranslucentRectangleBlendsOverTheScene) {
     scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
     ui.add(DrawRect{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .fill = {0, 0, 0, 0.5f}});
@@ -591,7 +660,7 @@ TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
     EXPECT_TRUE(color_near(frame, {150, 10}, {0.0f, 0.0f, 0.0f})) << "beyond the outer clip";
     EXPECT_TRUE(color_near(frame, {10, 100}, {0.0f, 0.0f, 0.0f})) << "below the first clip";
     EXPECT_TRUE(color_near(frame, {150, 230}, {0.0f, 0.0f, 1.0f})) << "after the pops";
-    EXPECT_EQ(ui_draw_calls(), 3);
+    EXPECT_EQ(ui_draw_calls(), 6) << "each of the three: its rim, then its interior";
 }
 
 // Rectangles and images have programs of their own, so a change of kind starts a draw too.

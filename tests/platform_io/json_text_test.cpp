@@ -12,9 +12,12 @@
 namespace mb {
 namespace {
 
-std::vector<std::string> located(std::string_view text, std::string_view key) {
+using Finder = std::vector<TextSpan> (*)(std::string_view, std::string_view);
+
+std::vector<std::string> located(std::string_view text, std::string_view key,
+                                 Finder finder = json_string_members) {
     std::vector<std::string> found;
-    for (const TextSpan& span : json_string_members(text, key)) {
+    for (const TextSpan& span : finder(text, key)) {
         found.emplace_back(text.substr(span.begin, span.end - span.begin));
     }
     return found;
@@ -36,6 +39,23 @@ TEST(JsonLocate, FindsTheStringValuesOfAMemberAtAnyDepth) {
              Case{"", {}},
          }) {
         EXPECT_EQ(located(c.text, "token"), c.values) << c.text;
+    }
+}
+
+TEST(JsonLocate, TheFirstBytesOfATextGiveTheValuesFoundInThem) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+    };
+    for (const Case& c : {
+             Case{R"({"token":"a","x":[{"token":"b"},)", {R"("a")", R"("b")"}},
+             Case{R"({"token":"a"} x)", {R"("a")"}},
+             Case{R"({"x":1,"token":"cut sho)", {R"("cut sho)"}},  // open to the end
+             Case{R"({"token" :)", {}},
+             Case{R"({"tok)", {}},
+             Case{std::string("{\"token\":\"a\"}\0{\"token\":\"b\"}", 27), {R"("a")"}},
+         }) {
+        EXPECT_EQ(located(c.text, "token", json_string_members_of_prefix), c.values) << c.text;
     }
 }
 

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -168,6 +172,41 @@ TEST(HttpClient, ABodyOverItsCapFailsAsATransportFailure) {
         EXPECT_LE(over.body.size(), 999u);
     }
     EXPECT_EQ(HttpRequest{}.max_body_bytes, kDefaultMaxBodyBytes);
+}
+
+// A large body goes to its file as it arrives and is never kept; the cap holds as before.
+TEST(HttpClient, ABodyFileTakesTheBodyAsItArrives) {
+    LocalServer server;
+    HttpClient client;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("http_body_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "body.bin";
+    for (const char* path : {"/big", "/stream"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request = get(server.url(path));
+        request.body_file = file;
+        const HttpResponse whole = run(client, request);
+        EXPECT_EQ(whole.result, HttpResult::ok);
+        EXPECT_TRUE(whole.body.empty());
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written.size(), 1000u);
+        EXPECT_EQ(whole.body_start, written);
+        request.max_body_bytes = 999;
+        EXPECT_EQ(run(client, request).result, HttpResult::too_large);
+        EXPECT_LE(std::filesystem::file_size(file), 999u);
+    }
+    // A file that cannot be made, or a link in its place, starts nothing.
+    HttpRequest request = get(server.url("/big"));
+    request.body_file = folder / "missing/body.bin";
+    EXPECT_FALSE(client.request(request, [](const HttpResponse&) { FAIL(); }));
+    EXPECT_EQ(client.start_error(), 23);  // CURLE_WRITE_ERROR
+    std::filesystem::create_symlink(folder / "elsewhere.bin", folder / "link.bin");
+    request.body_file = folder / "link.bin";
+    EXPECT_FALSE(client.request(request, [](const HttpResponse&) { FAIL(); }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.bin"));
+    std::filesystem::remove_all(folder);
 }
 
 // A listener that would act as a proxy: it only counts what reaches it.

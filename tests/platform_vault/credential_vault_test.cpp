@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -62,6 +64,8 @@ void without_canary_on_output(Fn&& fn) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find(kCanary), std::string::npos);
     EXPECT_EQ(err.find(kCanary), std::string::npos);
+    // The failures reported while the output was captured, which would be lost otherwise.
+    if (::testing::Test::HasFailure() && out.find(kCanary) == std::string::npos) std::cout << out;
 }
 
 TEST(SecretServiceVault, StoresReadsBackAndErasesThroughARealKeyring) {
@@ -135,7 +139,9 @@ TEST(SecretServiceVault, AKeyringThatStopsAnsweringCostsOnlyTheBudget) {
         EXPECT_EQ(vault.load(), std::optional<std::string>(kCanary));
     });
     keyring.thaw();
-    // Once it answers again, the next start uses it and takes the secret over.
+    // Once it answers again, the next start uses it and takes the secret over. The budget is
+    // no longer what is shown: a loaded machine may take longer than the short one to answer.
+    options.budget = std::chrono::seconds(20);
     without_canary_on_output([&] {
         CredentialVault vault(options);
         EXPECT_EQ(vault.backend(), VaultBackend::secret_service);

@@ -1,6 +1,7 @@
 // The vault on its own thread, over a sealed file where no Secret Service answers: answers come
 // only through poll, in the order of the requests, the last request decides what is kept, and
-// requests made just before the object goes are still carried out.
+// the last store made just before the object goes is still carried out, but a bus that never
+// answers does not hold the quit.
 
 #include "platform/vault/vault_thread.hpp"
 
@@ -73,6 +74,24 @@ TEST(VaultThread, RequestsMadeBeforeItGoesAreCarriedOut) {
     }
     EXPECT_EQ(CredentialVault(sealed_options(temp)).load(),
               std::optional<std::string>("kept at quit"));
+}
+
+TEST(VaultThread, QuittingDoesNotWaitOutABusThatNeverAnswers) {
+    test::TempFolder temp;
+    const std::filesystem::path socket = temp.path() / "bus";
+    test::SilentSocket silent(socket);
+    const test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
+    VaultOptions options = sealed_options(temp);
+    options.budget = std::chrono::seconds(60);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        VaultThread vault(options);
+        vault.load([](std::optional<std::string>) { FAIL() << "an answer after the end"; });
+        vault.store("stuck", [](bool) { FAIL() << "an answer after the end"; });
+    }
+    // A liveness bound, far under the call's budget: the window is not held for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

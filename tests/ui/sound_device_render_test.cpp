@@ -1,6 +1,6 @@
 // The game with SDL's own audio output and haptics behind a real window (the offscreen video
-// driver, SDL_AUDIODRIVER=dummy): the device opens after the first frame, a snap reaches
-// the mixer, and the game closes with the device open.
+// driver, SDL_AUDIODRIVER=dummy): the sounds are handed over after the first frame, the first
+// snap opens the device and reaches the mixer, and the game closes with the device open.
 
 #include <gtest/gtest.h>
 
@@ -28,20 +28,23 @@ TEST(SoundDevice, TheGamePlaysThroughSdlsAudioAndClosesWithItOpen) {
     h.platform().set_audio(std::move(audio));
     h.platform().set_haptics(std::make_unique<mb::SdlHaptics>());
     h.start();
-    h.step_frame();  // the devices open once the first frame is on screen
+    h.step_frame();  // the sounds are handed over once the first frame is on screen
+    h.step_frame();
+    EXPECT_EQ(device.state(), mb::SdlAudio::State::closed) << "no device before a sound";
+
+    h.use_model(testing::fixture_model({testing::row_step({"1x1|red", "1x1|blue"})}));
+    h.tap_ghost(*h.game().ghost_bricks[0]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (device.state() == mb::SdlAudio::State::opening &&
+    while (device.state() != mb::SdlAudio::State::open &&
+           device.state() != mb::SdlAudio::State::failed &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(device.state(), mb::SdlAudio::State::open);
-
-    h.use_model(testing::fixture_model({testing::row_step({"1x1|red", "1x1|blue"})}));
-    h.tap_ghost(*h.game().ghost_bricks[0]);
     while (device.mixer()->sounds_started() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(device.mixer()->sounds_started(), 1u);  // the snap
+    EXPECT_EQ(device.mixer()->sounds_started(), 1u);  // the snap, held while the device opened
 }
 
 }  // namespace

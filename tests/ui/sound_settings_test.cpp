@@ -72,7 +72,9 @@ TEST(SoundSettings, RowsChangeTheSettingsKeepThemAndLeaveTheSaveAlone) {
         EXPECT_EQ(h.game().message_label->text, "Vibration: Off");
 
         EXPECT_EQ(settings_text(folder),
-                  "{\n\t\"haptics\": false,\n\t\"muted\": true,\n\t\"volume\": 60\n}");
+                  "{\n\t\"haptics\": false,\n\t\"muted\": true,\n\t\"pack_storage_mib\": "
+                  "2048,\n\t\"volume\": "
+                  "60\n}");
         // The settings never reach the save, which a change of them does not write.
         EXPECT_EQ(mb::read_file_text(folder.path() / "marbleton_save.json").value_or(""),
                   save_before);

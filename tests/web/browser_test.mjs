@@ -218,6 +218,19 @@ async function main() {
     await page.keyboard.type(EMAIL);
     s = await waitForState(page, "s.focused_text === '" + EMAIL + "'", 'the typed e-mail');
     check(s.focused_text === EMAIL, 'typed text arrives in the Email field');
+    // A browser's autofill fills the password element too, while the Email field has the
+    // focus: that password must not arrive in the Email field. What is typed next comes after
+    // anything the autofill would have sent.
+    await page.evaluate(() => {
+      const secret = document.querySelector('#marbleton-keyboard input[type=password]');
+      secret.value = ' autofilled-secret';
+      secret.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await page.keyboard.type('x');
+    s = await waitForState(page, "s.focused_text.endsWith('x')", 'the text typed after autofill');
+    check(s.focused_text === EMAIL + 'x', 'an autofilled password stays out of the Email field');
+    await page.keyboard.press('Backspace');
+    s = await waitForState(page, "s.focused_text === '" + EMAIL + "'", 'the e-mail again');
     await tapControl(page, 'Password');
     s = await waitForState(page, "s.keyboardFocused && s.keyboardType === 'password'",
                            'the password element focused');

@@ -78,6 +78,10 @@ void PostgresCluster::start() {
            "pg_ctl.txt");
 }
 
+void PostgresCluster::restart() {
+    pg_ctl({"-l", (dir_ / "server.log").string(), "-m", "fast", "restart"}, "restart.txt");
+}
+
 void PostgresCluster::stop() {
     pg_ctl({"-m", "immediate", "stop"}, "stop.txt");
 }

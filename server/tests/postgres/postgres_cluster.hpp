@@ -20,6 +20,8 @@ class PostgresCluster {
     // The server stopped (its clients cut off at once) and started again on the same port.
     void stop();
     void start();
+    // What an operator's `pg_ctl restart -m fast` does: backends told to end, then a new server.
+    void restart();
 
   private:
     void pg_ctl(const std::vector<std::string>& action, const char* output);

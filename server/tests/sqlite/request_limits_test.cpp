@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "server/tests/support/raw_connection.hpp"
 #include "server/tests/support/service.hpp"
@@ -85,6 +86,43 @@ TEST(RequestLimitsTest, DeclaredLengthsOverTheCapAreRefusedAtOnce) {
         const RawAnswer answer = connection.read_answer(milliseconds(5000));
         EXPECT_EQ(answer.status, 413);
         EXPECT_NE(answer.body.find("\"ok\":false"), std::string::npos) << answer.body;
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string extra_headers;  // after Host and Origin
+    std::string body;
+    int status;
+};
+
+// The engine's own refusals let a listed origin's page read them, as the routes' answers do:
+// without the CORS headers a browser shows the page a network error instead of the status.
+TEST(RequestLimitsTest, RefusalsCarryTheCorsHeadersOfAListedOrigin) {
+    TempDir dir;
+    std::vector<std::string> flags = cheap_hash_flags();
+    flags.insert(flags.end(), {"--allow-origin", "https://play.example.com"});
+    Service service(fresh_database_url(dir, "refusal-cors"), dir / "service.log", flags);
+    const RefusalCase cases[] = {
+        {"declared length over the cap", "Content-Length: 104857600\r\n", "", 413},
+        {"chunked body over the cap", "Transfer-Encoding: chunked\r\n",
+         "40001\r\n" + std::string(0x40001, 's') + "\r\n0\r\n\r\n", 413},
+        {"head over the cap", "X-Filler: " + std::string(20000, 'h') + "\r\n", "", 431},
+        {"two hosts", "Host: r\r\n", "", 400},
+        {"unknown coding", "Transfer-Encoding: gzip\r\n", "", 501},
+    };
+    for (const RefusalCase& c : cases) {
+        for (const std::string origin : {"https://play.example.com", "https://other.example.org"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + origin);
+            RawConnection connection(service.port());
+            connection.send("POST /quillory/api/v1/save HTTP/1.1\r\nHost: q\r\nOrigin: " + origin +
+                            "\r\n" + c.extra_headers + "\r\n" + c.body);
+            const RawAnswer answer = connection.read_answer(milliseconds(5000));
+            EXPECT_EQ(answer.status, c.status);
+            const bool listed = origin == "https://play.example.com";
+            EXPECT_EQ(answer.header("access-control-allow-origin"), listed ? origin : "");
+            EXPECT_EQ(answer.header("vary"), "Origin");
+        }
     }
 }
 

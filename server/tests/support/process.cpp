@@ -80,6 +80,15 @@ bool Child::running() {
     return true;
 }
 
+std::optional<int> Child::exit_within(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return exit_code_;
+}
+
 int Child::stop() {
     if (!running()) return exit_code_;
     kill(pid_, SIGTERM);

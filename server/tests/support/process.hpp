@@ -1,7 +1,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool running();
+    // The exit code, once the child ends of itself within `time`.
+    std::optional<int> exit_within(std::chrono::milliseconds time);
     pid_t pid() const { return pid_; }
     // SIGTERM, then SIGKILL after a grace time; returns the exit code (-1 when killed).
     int stop();

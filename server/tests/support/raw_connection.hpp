@@ -44,6 +44,11 @@ class RawConnection {
     bool ended_ = false;
 };
 
+// Whether something listens on 127.0.0.1:port (a connection opens), and whether the port is
+// free to bind.
+bool port_listening(int port);
+bool port_free(int port);
+
 // Whether this build (and so the service under test) runs under AddressSanitizer, whose
 // quarantine keeps freed memory resident: memory bounds do not apply there.
 #if defined(__SANITIZE_ADDRESS__)

@@ -47,6 +47,9 @@ class Service {
     pid_t pid() const { return child_->pid(); }
     const std::filesystem::path& log() const { return log_; }
     int stop() { return child_->stop(); }
+    std::optional<int> exit_within(std::chrono::milliseconds time) {
+        return child_->exit_within(time);
+    }
 
   private:
     std::filesystem::path log_;
