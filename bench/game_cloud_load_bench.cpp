@@ -4,6 +4,9 @@
 // peak memory above what was resident before, and the lists as the game holds them after.
 //
 //   build/release/bench/bench_game_cloud_load_bench
+//
+// "longest after the answer's frame" leaves out the frame that receives the answer and parses it,
+// which belongs to the channel.
 
 #include <algorithm>
 #include <chrono>
@@ -74,21 +77,33 @@ void load_save(const char* what, const std::string& save) {
     reset_peak();
     g._ql_download_cloud_save();
     double longest = 0;
+    double after_arrival = 0;  // the frames after the one that took the answer and parsed it
+    bool arrived = false;
     int frames = 0;
     const auto begin = Clock::now();
     std::string loaded;  // the load's toast, replaced once the upload is answered
     while ((loaded.empty() || !g.ql_pending_request.empty()) && ms_since(begin) < 120'000) {
         const auto start = Clock::now();
         h.step_frame();
-        longest = std::max(longest, ms_since(start));
+        const double ms = ms_since(start);
+        longest = std::max(longest, ms);
+        if (arrived) after_arrival = std::max(after_arrival, ms);
+        arrived = arrived || g.ql_pending_request != "save_get";
         ++frames;
         if (g.message_label->text.starts_with("Cloud save loaded")) loaded = g.message_label->text;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    std::printf("| %s | %.1f ms | %d | %.0f ms | %+.1f MiB | %zu level ids, %zu pack ids | %s |\n",
-                what, longest, frames, ms_since(begin),
-                static_cast<double>(status_kib("VmHWM:") - resident) / 1024.0,
-                g.completed_level_ids.size(), g.saved_active_pack_ids.size(), loaded.c_str());
+    // For comparison: a level start and its save, as every Restart makes, on the loaded state.
+    const auto restart = Clock::now();
+    g._on_restart_pressed();
+    h.step_frame();
+    const double restart_ms = ms_since(restart);
+    std::printf(
+        "| %s | %.1f ms | %.1f ms | %.1f ms | %d | %.0f ms | %+.1f MiB | %zu level ids, %zu pack "
+        "ids | %s |\n",
+        what, longest, after_arrival, restart_ms, frames, ms_since(begin),
+        static_cast<double>(status_kib("VmHWM:") - resident) / 1024.0, g.completed_level_ids.size(),
+        g.saved_active_pack_ids.size(), loaded.c_str());
 }
 
 void start_on_bloated_file() {
@@ -104,7 +119,7 @@ void start_on_bloated_file() {
     GameHarness h(options);  // the start handler and the first frame
     const double started = ms_since(begin);
     std::printf(
-        "| start on a save file with %d level ids and %d pack ids | %.1f ms | 1 | %.0f ms "
+        "| start on a save file with %d level ids and %d pack ids | %.1f ms | | | 1 | %.0f ms "
         "| %+.1f MiB | %zu level ids, %zu pack ids | |\n",
         kLevelIds, kPackIds, started, started,
         static_cast<double>(status_kib("VmHWM:") - resident) / 1024.0,
@@ -115,8 +130,10 @@ void start_on_bloated_file() {
 
 int main() {
     std::printf(
-        "| case | longest frame | frames | until loaded and sent back | peak memory above "
-        "resident | held after | toast |\n|---|---|---|---|---|---|---|\n");
+        "| case | longest frame | longest after the answer's frame | a Restart's frame after | "
+        "frames | until loaded and "
+        "sent back | peak memory above "
+        "resident | held after | toast |\n|---|---|---|---|---|---|---|---|---|\n");
     load_save("Load Save, 100,000 completed_level_ids",
               save_with("completed_level_ids", id_list("", kLevelIds)));
     load_save("Load Save, 40,000 active_pack_ids",
