@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kVaultFallbackPath = "user://quillory_token.sealed";
 constexpr const char* kVaultKeyPath = "user://quillory_token.key";
 // Off the frame loop a keyring may take its time: long enough for a player to answer its
-// unlock prompt, short enough that quitting never waits long on one left open.
+// unlock prompt (quitting waits only a moment for a call left open, see VaultThread).
 constexpr std::chrono::seconds kVaultBudget{20};
 
 }  // namespace

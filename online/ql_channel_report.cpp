@@ -3,6 +3,7 @@
 
 #include "online/ql_text.hpp"
 #include "platform/io/json_locate.hpp"
+#include "platform/io/json_text_repair.hpp"
 #include "platform/ui/utf8.hpp"
 #include "scripts/main.hpp"
 
@@ -16,10 +17,12 @@ constexpr const char* kTokenMask = "\"[hidden]\"";
 constexpr std::size_t kExcerptSourceBytes = 64u << 10;
 
 // The value of every "token" member, at any depth, masked in place: the rest of the answer
-// reads as it came. A value cut off where the text ends is masked up to the end.
+// reads as it came. A value cut off where the text ends is masked up to the end. The text is
+// read as the channel reads answers, its bad characters replaced: a stray byte before a token
+// must not stop the search for it in an answer the channel accepts.
 std::string mask_tokens(std::string_view text) {
-    std::string out(text);
-    const std::vector<mb::TextSpan> spans = mb::json_string_members_of_prefix(text, "token");
+    std::string out = mb::replace_bad_json_characters(text);
+    const std::vector<mb::TextSpan> spans = mb::json_string_members_of_prefix(out, "token");
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
         out.replace(it->begin, it->end - it->begin, kTokenMask);
     }

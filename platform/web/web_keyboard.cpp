@@ -1,4 +1,4 @@
-// The page's side lives in keyboard_bridge.js (the element and its listeners); this side only
+// The page's side lives in keyboard_pre.js (the element and its listeners); this side only
 // turns what it forwards into the game's events.
 
 #include "platform/web/web_keyboard.hpp"
@@ -30,7 +30,7 @@ void forward_key(Key key, std::string text = {}, bool shift = false) {
     forwarded().emplace_back(std::move(release));
 }
 
-// The keys as keyboard_bridge.js names them.
+// The keys as keyboard_pre.js names them.
 Key key_named(const std::string& name) {
     static const std::pair<const char*, Key> keys[] = {
         {"Backspace", Key::backspace}, {"Delete", Key::del},    {"ArrowLeft", Key::left},

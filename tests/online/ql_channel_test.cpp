@@ -342,6 +342,15 @@ TEST_F(QlChannel, ExcerptMasksTokensFoldsLinesAndCuts) {
         }) {
         EXPECT_EQ(Main::_ql_excerpt(c.body), c.excerpt) << c.body.substr(0, 40);
     }
+    // Answers the channel takes in with their bad characters replaced: a byte that is not
+    // UTF-8, or an escaped lone surrogate, before the token.
+    for (const std::string& body :
+         {std::string(R"({"user":{"name":"A)") + "\xff" + R"("},"token":"sekrit"})",
+          std::string(R"({"user":{"name":"\ud800"},"token":"sekrit"})")}) {
+        const std::string excerpt = Main::_ql_excerpt(body);
+        EXPECT_EQ(excerpt.find("sekrit"), std::string::npos) << excerpt;
+        EXPECT_NE(excerpt.find("\"token\":\"[hidden]\""), std::string::npos) << excerpt;
+    }
 }
 
 TEST_F(QlChannel, TheExcerptOfASignInAnswerHidesTheToken) {

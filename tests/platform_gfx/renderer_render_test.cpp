@@ -44,7 +44,7 @@ testing::AssertionResult color_near(const Image& image, glm::ivec2 at, const glm
     return testing::AssertionSuccess();
 }
 
-struct MaterialSpec {
+struct MaterialLook {
     glm::vec4 albedo{1.0f};
     bool unshaded = false;
     bool transparent = false;
@@ -53,14 +53,14 @@ struct MaterialSpec {
     TexturePtr texture = nullptr;
 };
 
-MaterialPtr make_material(const MaterialSpec& spec) {
+MaterialPtr make_material(const MaterialLook& look) {
     auto material = std::make_shared<Material>();
-    material->albedo = spec.albedo;
-    material->unshaded = spec.unshaded;
-    material->transparent = spec.transparent;
-    material->double_sided = spec.double_sided;
-    material->roughness = spec.roughness;
-    material->texture = spec.texture;
+    material->albedo = look.albedo;
+    material->unshaded = look.unshaded;
+    material->transparent = look.transparent;
+    material->double_sided = look.double_sided;
+    material->roughness = look.roughness;
+    material->texture = look.texture;
     return material;
 }
 
@@ -75,9 +75,9 @@ std::shared_ptr<MeshInstance3D> add_object(Scene& scene, MeshPtr mesh, MaterialP
     return object;
 }
 
-void add_quad(Scene& scene, const MaterialSpec& spec, float z,
+void add_quad(Scene& scene, const MaterialLook& look, float z,
               const glm::vec3& rotation = glm::vec3(0.0f)) {
-    add_object(scene, Mesh::quad({2.0f, 2.0f}), make_material(spec), {0.0f, 0.0f, z}, rotation);
+    add_object(scene, Mesh::quad({2.0f, 2.0f}), make_material(look), {0.0f, 0.0f, z}, rotation);
 }
 
 // A 2-unit box whose +z face looks at the camera from 4 units away.
