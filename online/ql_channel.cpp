@@ -50,7 +50,14 @@ void Main::_ql_setup() {
 
 void Main::_ql_start_account_requests() {
     if (!ql_token.empty()) {
-        platform_.call_deferred([this] { _ql_sync_library(); });
+        platform_.call_deferred([this] {
+            // A request started while the token loaded (a server check) holds the slot.
+            if (!ql_pending_request.empty()) {
+                ql_library_wanted = true;
+                return;
+            }
+            _ql_sync_library();
+        });
     } else {
         platform_.call_deferred([this] { _ql_check_health(); });
     }

@@ -79,7 +79,9 @@ bool Main::_ql_retry_last_request_with_query_route(const std::string& reason) {
     const std::string pending = std::exchange(ql_pending_request, {});
     const std::string slug = std::exchange(ql_pending_pack_slug, {});
     ql_use_query_routes = true;
-    _save_ql_account();
+    // Only the route mode changed: the token, maybe still on its way from the keyring, is not
+    // stored (an empty one would erase the keyring's).
+    _write_ql_account_file();
     ql_last_status = reason + ". Retrying with index.php route mode.";
     _show_message(ql_last_status, 2.0f);
     // Copies: the request overwrites the fields it is given.

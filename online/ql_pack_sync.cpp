@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "online/ql_pack_slug.hpp"
 #include "online/ql_text.hpp"
@@ -189,6 +190,10 @@ void Main::_ql_queue_pack_download(const std::string& slug) {
 
 void Main::_ql_start_next_pack_download() {
     if (!ql_http || !ql_pending_request.empty()) return;
+    if (std::exchange(ql_library_wanted, false)) {
+        if (!ql_token.empty()) _ql_sync_library();
+        return;
+    }
     if (ql_download_queue.empty()) {
         if (ql_catalog_wanted) _ql_fetch_packs_catalog();
         return;

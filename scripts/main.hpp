@@ -389,7 +389,7 @@ class Main {
     void _ql_setup();
     void _ql_request(const std::string& route, const std::string& method, const mb::Json& payload,
                      const std::string& pending, const std::string& pack_slug = "");
-    void _ql_read_answer(mb::HttpResponse response);  // parsed off the frame, then:
+    void _ql_read_answer(mb::HttpResponse response);    // parsed off the frame, then:
     void _on_ql_request_completed(QlReadAnswer& read);  // may take its object over
     std::vector<std::string> _ql_headers(bool json_body) const;
     std::string _ql_build_url(const std::string& route) const;
@@ -454,6 +454,8 @@ class Main {
     // A catalogue request that found the slot busy: it goes out once the slot is idle and the
     // download queue empty, so that the catalogue follows every library sync.
     bool ql_catalog_wanted = false;
+    // The account's requests wait for the slot: the token came while a request held it.
+    bool ql_library_wanted = false;
     // A library or catalogue answer being applied, a slice of its entries a frame; the request
     // slot stays with it until the last entry is in, so the next request waits for it.
     struct QlPackListWork {

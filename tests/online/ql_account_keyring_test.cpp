@@ -104,5 +104,45 @@ TEST_F(QlAccountKeyring, AKeyringThatAnswersLateHoldsNoFrame) {
     EXPECT_EQ(seen[seen_before].route, "/me/library") << "the library sync followed the token";
 }
 
+// A server check while the keyring is still answering at start: the switch to query routes
+// saves the account without a token, which must not erase the keyring's; and the token, come
+// while the check's re-send holds the slot, still brings the library sync after it.
+TEST_F(QlAccountKeyring, AServerCheckWhileTheTokenLoadsKeepsItAndItsSync) {
+    start_game(server.base(), user.path());  // the token moves into the keyring
+    ASSERT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1);
+    server.script("/health", {{404, R"({"error":"gone"})"}});
+    server.script_query_route("/health", {testing::QlAnswer{}});
+    server.script_query_route("/me/library", {{200, R"({"ok":true,"packs":[]})"}});
+    server.script_query_route("/packs", {{200, R"({"ok":true,"packs":[]})"}});
+    server.script_query_route("/save", {{200, R"({"ok":true})"}});
+    const std::size_t seen_before = server.seen().size();
+
+    keyring.freeze();
+    testing::HarnessOptions options;
+    options.ql_api_base = server.base();
+    options.user_dir = user.path();
+    testing::GameHarness harness(options);
+    Main& g = harness.game();
+    ASSERT_TRUE(g.ql_token_loading);
+    server.hold("/health");
+    g._ql_check_health();
+    ASSERT_TRUE(testing::run_until(harness, [&] { return !server.seen().empty(); }));
+    server.release_one();  // the clean route's 404; the re-send through index.php waits
+    ASSERT_TRUE(testing::run_until(harness, [&] { return g.ql_use_query_routes; }));
+    keyring.thaw();
+    ASSERT_TRUE(testing::run_until(harness, [&] { return !g.ql_token_loading; }));
+    EXPECT_EQ(g.ql_token, kCanary);
+    server.release();
+    ASSERT_TRUE(testing::settle(harness));
+    EXPECT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1);
+    std::vector<std::string> routes;
+    for (const auto& request : server.seen()) routes.push_back(request.route);
+    routes.erase(routes.begin(), routes.begin() + static_cast<std::ptrdiff_t>(seen_before));
+    ASSERT_GE(routes.size(), 3u);
+    EXPECT_EQ(routes[0], "/health");
+    EXPECT_EQ(routes[1], "/health");
+    EXPECT_EQ(routes[2], "/me/library") << "the sync waited for the check";
+}
+
 }  // namespace
 }  // namespace marbleton
