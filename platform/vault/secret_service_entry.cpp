@@ -35,9 +35,9 @@ Attributes attributes_of(const LibsecretSymbols& lib, const SecretServiceEntry& 
     Attributes table(lib.g_hash_table_new(lib.g_str_hash, lib.g_str_equal),
                      HashTableUnref{lib.g_hash_table_unref});
     lib.g_hash_table_insert(table.get(), const_cast<char*>("application"),
-                        const_cast<char*>(entry.application.c_str()));
+                            const_cast<char*>(entry.application.c_str()));
     lib.g_hash_table_insert(table.get(), const_cast<char*>("host"),
-                        const_cast<char*>(entry.host.c_str()));
+                            const_cast<char*>(entry.host.c_str()));
     return table;
 }
 

@@ -38,10 +38,11 @@ Store::CountedAttempt Store::count_attempt(std::vector<std::string> buckets, std
         transaction.commit();
         // Stale rows are cleared after the commit, and only those no attempt holds: a cleanup
         // that waited for another attempt's rows while holding its own could wait in a circle.
-        db.query("DELETE FROM auth_throttle WHERE bucket IN (SELECT bucket FROM auth_throttle "
-                 "WHERE last_attempt < ?" +
-                     std::string(db.row_lock_skipping_held()) + ")",
-                 {Value::integer(forget_before)});
+        db.query(
+            "DELETE FROM auth_throttle WHERE bucket IN (SELECT bucket FROM auth_throttle "
+            "WHERE last_attempt < ?" +
+                std::string(db.row_lock_skipping_held()) + ")",
+            {Value::integer(forget_before)});
         return counted;
     });
 }
@@ -59,8 +60,7 @@ void Store::take_back_attempt(const std::string& bucket, const AttemptCount& bef
             "UPDATE auth_throttle SET attempts = attempts - 1, "
             "last_attempt = CASE WHEN last_attempt = ? THEN ? ELSE last_attempt END "
             "WHERE bucket = ? AND attempts > 0",
-            {Value::integer(counted_at), Value::integer(before.last_attempt),
-             Value::text(bucket)});
+            {Value::integer(counted_at), Value::integer(before.last_attempt), Value::text(bucket)});
     });
 }
 
