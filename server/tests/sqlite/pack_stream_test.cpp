@@ -79,7 +79,9 @@ TEST(PackStreamTest, SimultaneousDownloadsKeepMemoryFlat) {
     for (const char* slug : {"cached-pack", "streamed-pack"}) download_all(slug);
     if (!kSanitized) {  // the sanitizer's quarantine holds freed memory on purpose
         EXPECT_LT(after_first, before + (192u << 10));
-        EXPECT_LT(resident_kib(service.pid()), after_first + (24u << 10));
+        // The allocator's per-thread arenas may keep a little more after a second round of
+        // eight threads; a copy per download would be 8 x 24 MiB at the least.
+        EXPECT_LT(resident_kib(service.pid()), after_first + (48u << 10));
     }
 
     httplib::Client http("127.0.0.1", service.port());
