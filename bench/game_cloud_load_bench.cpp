@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/process_memory.hpp"
 #include "tests/online/ql_scripted_server.hpp"
 
 namespace {
@@ -40,20 +41,6 @@ std::string id_list(const char* prefix, int count) {
 
 std::string save_with(const std::string& key, const std::string& list) {
     return R"({"current_level":3,"highest_level":3,")" + key + "\":" + list + "}";
-}
-
-long status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field)) return std::stol(line.substr(std::string(field).size()));
-    }
-    return 0;
-}
-
-// The peak resident size starts again from the present one.
-void reset_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double ms_since(Clock::time_point start) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_memory.hpp"
 #include "tests/online/ql_scripted_server.hpp"
 
 extern char** environ;
@@ -36,25 +37,6 @@ constexpr std::size_t kHugeText = 15u << 20;
 
 std::string error_of(std::size_t bytes) {
     return R"({"error":")" + std::string(bytes, 'e') + "\"}";
-}
-
-std::string library_of(int packs) {
-    std::string body = R"({"ok":true,"owned_packs":[)";
-    for (int i = 0; i < packs; ++i) {
-        if (i) body += ',';
-        body += R"({"slug":"pack-)" + std::to_string(i) + R"(","title":"Pack )" +
-                std::to_string(i) + R"("})";
-    }
-    return body + "]}";
-}
-
-long status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    }
-    return -1;
 }
 
 struct Run {
@@ -128,7 +110,7 @@ int run_case(const std::string& name) {
                                                    "application/json", std::size_t{1} << 30}});
             g._ql_sync_library();
         } else {
-            server.script("/me/library", {QlAnswer{200, library_of(2000)}});
+            server.script("/me/library", {QlAnswer{200, marbleton::testing::library_answer(2000)}});
             g._ql_sync_library();
         }
         run = frames_until(h, started, std::chrono::seconds(30));

@@ -20,16 +20,6 @@ using marbleton::testing::QlScriptedServer;
 
 constexpr int kPacks = 2000;
 
-std::string library_of(int packs) {
-    std::string body = R"({"ok":true,"owned_packs":[)";
-    for (int i = 0; i < packs; ++i) {
-        if (i) body += ',';
-        body += R"({"slug":"pack-)" + std::to_string(i) + R"(","title":"Pack )" +
-                std::to_string(i) + R"("})";
-    }
-    return body + "]}";
-}
-
 double frame_ms(GameHarness& h) {
     const auto start = Clock::now();
     h.step_frame();
@@ -41,7 +31,7 @@ double frame_ms(GameHarness& h) {
 int main() {
     QlScriptedServer server;
     server.script("/health", {QlAnswer{}});
-    server.script("/me/library", {QlAnswer{200, library_of(kPacks)}});
+    server.script("/me/library", {QlAnswer{200, marbleton::testing::library_answer(kPacks)}});
     server.script("/packs", {QlAnswer{200, R"({"ok":true,"packs":[]})"}});
     server.script("/save", {QlAnswer{}});
     // The downloads the library queues wait here: only their queueing is measured.

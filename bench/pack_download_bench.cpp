@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_memory.hpp"
 #include "platform/io/files.hpp"
 #include "tests/support/game_harness.hpp"
 
@@ -71,32 +72,42 @@ bool write_archive(const fs::path& file) {
     return zip_close(archive) == 0;
 }
 
+// An httplib server on 127.0.0.1, serving on a thread of its own once its routes are set.
+struct Listening {
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+
+    void start() {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~Listening() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    std::string base() const {
+        return "http://127.0.0.1:" + std::to_string(port) + "/quillory/api/v1";
+    }
+};
+
 class ArchiveServer {
   public:
     explicit ArchiveServer(std::string bytes) : bytes_(std::move(bytes)) {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        listening_.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             if (req.path.ends_with("/download/pack")) {
                 res.set_content(bytes_.data(), bytes_.size(), "application/zip");
             } else {
                 res.set_content(R"({"ok":true})", "application/json");  // the start-up check
             }
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        listening_.start();
     }
-    ~ArchiveServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string base() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/quillory/api/v1";
-    }
+    std::string base() const { return listening_.base(); }
 
   private:
     std::string bytes_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    Listening listening_;  // last: it stops serving before the rest goes
 };
 
 int run(const std::string& command) {
@@ -147,20 +158,11 @@ GameTimes game_round(const std::string& base, const std::vector<std::uint8_t>& b
 
 // ---- --stalls ---------------------------------------------------------------------------
 
-long status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string name; status >> name;) {
-        long kib = 0;
-        if (name == key && status >> kib) return kib;
-    }
-    return 0;
-}
-
 // Archives served from their files a piece at a time, so that the server adds no memory.
 class FileServer {
   public:
     explicit FileServer(std::map<std::string, fs::path> archives) : archives_(std::move(archives)) {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        listening_.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             const auto found = archives_.find(req.get_param_value("slug"));
             if (!req.path.ends_with("/download/pack") || found == archives_.end()) {
                 res.set_content(R"({"ok":true})", "application/json");
@@ -178,25 +180,16 @@ class FileServer {
                     return true;
                 });
         });
-        server_.Post(".*", [](const httplib::Request&, httplib::Response& res) {
+        listening_.server.Post(".*", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"ok":true})", "application/json");  // the cloud upload
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        listening_.start();
     }
-    ~FileServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string base() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/quillory/api/v1";
-    }
+    std::string base() const { return listening_.base(); }
 
   private:
     std::map<std::string, fs::path> archives_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    Listening listening_;  // last: it stops serving before the rest goes
 };
 
 struct StallCase {
@@ -216,7 +209,7 @@ void stall_round(const StallCase& c) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     g.ql_token = "bench";
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    reset_peak();
     const long start_kib = status_kib("VmRSS:");
     std::vector<std::string> toasts;
     const auto note_toast = [&] {

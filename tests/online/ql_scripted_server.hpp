@@ -169,6 +169,17 @@ class QlScriptedServer {
 };
 
 // Frames until the channel is idle (bounded by wall time), as the frame loop would run them.
+// A library answer of this many packs, "pack-0" ("Pack 0") on.
+inline std::string library_answer(int packs) {
+    std::string body = R"({"ok":true,"owned_packs":[)";
+    for (int i = 0; i < packs; ++i) {
+        if (i) body += ',';
+        body += R"({"slug":"pack-)" + std::to_string(i) + R"(","title":"Pack )" +
+                std::to_string(i) + R"("})";
+    }
+    return body + "]}";
+}
+
 inline bool run_until_ql_idle(GameHarness& harness,
                               std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -32,15 +32,6 @@ std::string huge_error(std::size_t bytes) {
     return R"({"error":")" + std::string(bytes, 'e') + "\"}";
 }
 
-std::string library_of(int packs) {
-    std::string body = R"({"ok":true,"owned_packs":[)";
-    for (int i = 0; i < packs; ++i) {
-        if (i) body += ',';
-        body += R"({"slug":"pack-)" + std::to_string(i) + R"("})";
-    }
-    return body + "]}";
-}
-
 class UntrustedAnswers : public testing::QlOnlineTest {
   protected:
     UntrustedAnswers() {
@@ -78,7 +69,10 @@ TEST_F(UntrustedAnswers, LargeAnswersAreReadOffTheFrameInTheChannelsOrder) {
                   "/save",
                   {400, huge_error(4u << 20)},
                   "HTTP 400: eeee"},
-             Case{"a library of 2,000 entries", "/me/library", {200, library_of(2000)}, ""},
+             Case{"a library of 2,000 entries",
+                  "/me/library",
+                  {200, testing::library_answer(2000)},
+                  ""},
          }) {
         SCOPED_TRACE(c.what);
         server.script(c.route, {c.answer});
