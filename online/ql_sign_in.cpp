@@ -89,7 +89,7 @@ void Main::_ql_handle_login_response(const mb::Json& answer) {
     const mb::Json none;
     const mb::Json* user = mb::json_member(answer, "user");
     const mb::Json& user_object = user ? *user : none;
-    ql_email = ql_shown_text(ql_member_text(user_object, "email", ql_email));
+    ql_email = ql_shown_text(ql_member_text(user_object, "email", ql_email), kMaxEmailChars);
     ql_display_name = ql_shown_text(ql_member_text(
         user_object, "display_name", ql_member_text(user_object, "username", ql_email)));
     _save_ql_account();

@@ -20,6 +20,10 @@ std::string ql_member_text(const mb::Json& object, std::string_view key, std::st
 // this many code points, so that no answer can fill a label or the memory of its layout.
 inline constexpr std::size_t kMaxShownServiceChars = 200;
 
+// The e-mail is kept to sign in with again, so it is cut only past the longest address a mail
+// system carries (254 octets); a shorter cap would store a real address wrong.
+inline constexpr std::size_t kMaxEmailChars = 254;
+
 // A text as a label shows it: line breaks as spaces, white space trimmed, at most max_chars
 // code points followed by "..." when it was cut.
 std::string ql_shown_text(std::string_view text, std::size_t max_chars = kMaxShownServiceChars);

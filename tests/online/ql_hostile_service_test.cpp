@@ -71,8 +71,20 @@ TEST_F(HostileService, ASignInAnswersNamesAreCut) {
     g._ql_request("/auth/login", "POST", mb::Json{{"email", "a@b.c"}, {"password", "pw"}}, "login");
     ASSERT_TRUE(testing::run_until(*h, [&] { return g.ql_token == "t-1"; }));
     EXPECT_LE(mb::utf8_length(g.ql_display_name), kShownAtMost);
-    EXPECT_LE(mb::utf8_length(g.ql_email), kShownAtMost);
+    EXPECT_LE(mb::utf8_length(g.ql_email), kMaxEmailChars + 3);
     EXPECT_TRUE(g.ql_display_name.starts_with("nnnn"));
+}
+
+TEST_F(HostileService, AnAddressOfTheLongestKindIsKeptWhole) {
+    const std::string email = std::string(64, 'a') + "@" + std::string(184, 'b') + ".test";
+    ASSERT_EQ(email.size(), 254u);
+    server.script("/auth/login",
+                  {{200, R"({"ok":true,"token":"t-1","user":{"email":")" + email + "\"}}"}});
+    auto h = start_game(server.base());
+    Main& g = h->game();
+    g._ql_request("/auth/login", "POST", mb::Json{{"email", email}, {"password", "pw"}}, "login");
+    ASSERT_TRUE(testing::run_until(*h, [&] { return g.ql_token == "t-1"; }));
+    EXPECT_EQ(g.ql_email, email);
 }
 
 TEST_F(HostileService, ListsAreReadUpToTheirLimitAndTitlesCut) {
