@@ -94,7 +94,9 @@ TEST_F(QlAccountKeyring, AKeyringThatAnswersLateHoldsNoFrame) {
     }
     keyring.thaw();
     EXPECT_FALSE(g.ql_token_loading) << "the keyring never answered";
-    EXPECT_TRUE(thawed) << "the token came before the keyring was resumed";
+    EXPECT_TRUE(thawed) << "the token came before the keyring was resumed; vault: "
+                        << mb::vault_backend_name(g._ql_vault().backend()) << "; "
+                        << keyring.report();
     EXPECT_GT(frames_waiting, 100);
     EXPECT_LT(longest, std::chrono::milliseconds(1000)) << "a frame waited on the keyring";
     EXPECT_EQ(g.ql_token, kCanary);

@@ -181,6 +181,16 @@ class Child {
         return std::nullopt;
     }
 
+    // "running", or how the process ended, for a failing test's message.
+    std::string state() {
+        if (pid_ <= 0) return "ended";
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return "running";
+        pid_ = -1;
+        return WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                   : "exited with " + std::to_string(WEXITSTATUS(status));
+    }
+
     // SIGSTOP / SIGCONT: a process that keeps its sockets but stops answering.
     void signal(int number) {
         if (pid_ > 0) ::kill(pid_, number);
@@ -296,7 +306,7 @@ inline int keyring_items(const std::string& bus_address, const std::string& appl
 // dbus-run-session would do, but owned by the test and torn down with it.
 class KeyringSession {
   public:
-    explicit KeyringSession(const fs::path& home) {
+    explicit KeyringSession(const fs::path& home) : home_(home) {
         fs::create_directories(home / "data");
         fs::create_directories(home / "config");
         fs::create_directories(home / "cache");
@@ -342,8 +352,13 @@ class KeyringSession {
     // The keyring keeps its bus name but answers nothing until resumed.
     void freeze() { keyring_->signal(SIGSTOP); }
     void thaw() { keyring_->signal(SIGCONT); }
+    // For a failing test's message: whether the keyring still runs, and what it logged.
+    std::string report() {
+        return "keyring " + keyring_->state() + "; its log: " + read_text(home_ / "keyring.log");
+    }
 
   private:
+    fs::path home_;
     std::unique_ptr<Child> bus_;
     std::unique_ptr<Child> keyring_;
     std::string address_;
