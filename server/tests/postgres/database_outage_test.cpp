@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "server/store/connection_pool.hpp"
 #include "server/tests/postgres/postgres_cluster.hpp"
 #include "server/tests/support/service.hpp"
 
@@ -68,6 +72,33 @@ TEST(DatabaseOutageTest, StoppedServerAnswers503AndItsReturnNeedsNoRestart) {
     EXPECT_EQ(loaded.json["version"], 2) << "the upload refused while stopped wrote nothing";
     EXPECT_EQ(read_file(service.log()).find("internal error"), std::string::npos)
         << read_file(service.log());
+}
+
+// A probe stuck behind a lock the database never gives up (as one stuck on a partitioned host
+// would be): /health stops promising a healthy database, and says so again once it answers.
+TEST(DatabaseOutageTest, AProbeThatHangsMakesHealthAnswer503) {
+    PostgresCluster cluster;
+    run_sql(cluster.url() + "/postgres", "CREATE DATABASE hang");
+    TempDir dir;
+    Service service(cluster.url() + "/hang", dir / "service.log", cheap_hash_flags());
+    const Client client(service.port(), RouteForm::clean);
+    ASSERT_EQ(client.get("/health").status, 200);
+
+    // The request that runs the probe waits with it; the others answer at once.
+    std::vector<std::future<Reply>> asked;
+    const auto ask = [&] {
+        asked.push_back(
+            std::async(std::launch::async, [&client] { return client.get("/health"); }));
+        if (asked.back().wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+            return Reply{};
+        return asked.back().get();
+    };
+    const std::unique_ptr<Database> holder = open_database(cluster.url() + "/hang");
+    holder->begin_write();
+    holder->run_script("LOCK TABLE schema_migrations IN ACCESS EXCLUSIVE MODE");
+    expect_retry_later(answer_with_status(503, ask), "/health while its probe hangs");
+    holder->rollback();
+    EXPECT_EQ(answer_with_status(200, ask).status, 200);
 }
 
 }  // namespace
