@@ -11,18 +11,21 @@
 //                                     flat mode (every mesh unshaded, the same 2D layer) and
 //                                     beside forced 4x multisampling; then the game's scene
 //                                     alone and its 2D layer alone. Ratios are to the
-//                                     independent floor.
+//                                     independent floor, run again after every row and taken
+//                                     as the mean of the runs just before and after the row.
 //
 // For the 2-core figure: taskset -c 0,1 env LP_NUM_THREADS=2 bench_game_frame render
 
 #include <benchmark/benchmark.h>
 #include "platform/gfx/gl.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -102,29 +105,44 @@ mb::bench::FlatMesh flat_mesh_of(const mb::Scene& scene, glm::ivec2 size) {
 }
 
 // bench_flat_floor beside this program on the same triangles: a fresh process with a context
-// of its own. False when it cannot run.
-bool independent_floor(const std::string& self, const mb::Scene& scene, glm::ivec2 size, int frames,
-                       mb::bench::FrameCost& cost) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("marbleton_flat_" + std::to_string(getpid()) + ".bin"))
-                                 .string();
-    if (!mb::bench::write_flat_mesh(file, flat_mesh_of(scene, size))) return false;
-    const std::string command =
-        (std::filesystem::path(self).parent_path() / "bench_flat_floor").string() + " " + file +
-        " " + std::to_string(size.x) + " " + std::to_string(size.y) + " " + std::to_string(frames);
-    FILE* pipe = popen(command.c_str(), "r");
-    bool ok = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf", &cost.wall_ms, &cost.cpu_ms,
-                                             &cost.best_wall_ms) == 3;
-    if (pipe != nullptr) ok = pclose(pipe) == 0 && ok;
-    std::filesystem::remove(file);
-    return ok;
-}
+// of its own for each run. It runs before the first of the game's rows and again after each,
+// so that every row is taken against the floor measured just around it (the machine's other
+// work drifts over a table's run).
+class IndependentFloor {
+  public:
+    IndependentFloor(const std::string& self, const mb::Scene& scene, glm::ivec2 size, int frames)
+        : file_((std::filesystem::temp_directory_path() /
+                 ("marbleton_flat_" + std::to_string(getpid()) + ".bin"))
+                    .string()),
+          command_((std::filesystem::path(self).parent_path() / "bench_flat_floor").string() + " " +
+                   file_ + " " + std::to_string(size.x) + " " + std::to_string(size.y) + " " +
+                   std::to_string(frames)),
+          written_(mb::bench::write_flat_mesh(file_, flat_mesh_of(scene, size))) {}
+    ~IndependentFloor() { std::filesystem::remove(file_); }
+    IndependentFloor(const IndependentFloor&) = delete;
+    IndependentFloor& operator=(const IndependentFloor&) = delete;
+
+    // False when it cannot run.
+    bool run(mb::bench::FrameCost& cost) const {
+        if (!written_) return false;
+        FILE* pipe = popen(command_.c_str(), "r");
+        bool ok = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf", &cost.wall_ms, &cost.cpu_ms,
+                                                 &cost.best_wall_ms) == 3;
+        if (pipe != nullptr) ok = pclose(pipe) == 0 && ok;
+        return ok;
+    }
+
+  private:
+    std::string file_;
+    std::string command_;
+    bool written_;
+};
 
 // The scene and 2D layer come from a headless game at the frame's size; each renderer draws
 // them in turn on one offscreen context (one at a time: GPU copies belong to one renderer).
 int report_render_costs(const std::string& self, int frames) {
-    std::printf("%-10s %-26s %10s %10s %8s %10s\n", "size", "renderer", "frame ms", "CPU ms",
-                "vs floor", "best ms");
+    std::printf("%-10s %-26s %10s %10s %8s %10s %10s\n", "size", "renderer", "frame ms", "CPU ms",
+                "vs floor", "best ms", "floor ms");
     for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{540, 960}}) {
         HarnessOptions options;
         options.size = size;
@@ -147,15 +165,17 @@ int report_render_costs(const std::string& self, int frames) {
             {"game, 4x multisampling", multisampled},
         };
         const std::string label = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const IndependentFloor floor_program(self, h.platform().scene(), size, frames);
         mb::bench::FrameCost independent;
-        if (!independent_floor(self, h.platform().scene(), size, frames, independent)) {
+        if (!floor_program.run(independent)) {
             std::fprintf(stderr, "bench_flat_floor did not run\n");
             return 1;
         }
-        const double floor_ms = independent.wall_ms;
         std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f\n", label.c_str(),
                     "independent flat floor", independent.wall_ms, independent.cpu_ms, 1.0,
                     independent.best_wall_ms);
+        std::vector<double> floor_walls{independent.wall_ms};
+        bool floor_ran = true;
         auto report = [&](const char* name, const mb::RendererOptions& renderer_options,
                           const mb::Scene& scene, const mb::DrawList& layer) {
             mb::Renderer renderer(renderer_options);
@@ -169,8 +189,13 @@ int report_render_costs(const std::string& self, int frames) {
                 renderer.render(scene, layer, size);
                 gl.swap();
             });
-            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f\n", label.c_str(), name,
-                        cost.wall_ms, cost.cpu_ms, cost.wall_ms / floor_ms, cost.best_wall_ms);
+            const double floor_before = floor_walls.back();
+            floor_ran = floor_program.run(independent) && floor_ran;
+            floor_walls.push_back(independent.wall_ms);
+            const double floor_ms = (floor_before + independent.wall_ms) / 2.0;
+            std::printf("%-10s %-26s %10.2f %10.2f %7.2fx %10.2f %10.2f\n", label.c_str(), name,
+                        cost.wall_ms, cost.cpu_ms, cost.wall_ms / floor_ms, cost.best_wall_ms,
+                        floor_ms);
         };
         for (const auto& c : cases) report(c.name, c.options, h.platform().scene(), ui);
         // Where the game's frame goes: its scene without the 2D layer, and the 2D layer over
@@ -178,6 +203,14 @@ int report_render_costs(const std::string& self, int frames) {
         report("game, scene only", mb::RendererOptions{}, h.platform().scene(), mb::DrawList{});
         report("game, 2D layer only", mb::RendererOptions{}, mb::Scene{}, ui);
         report("game, background only", mb::RendererOptions{}, mb::Scene{}, mb::DrawList{});
+        if (!floor_ran) {
+            std::fprintf(stderr, "bench_flat_floor did not run\n");
+            return 1;
+        }
+        std::sort(floor_walls.begin(), floor_walls.end());
+        std::printf("%-10s %-26s %10.2f   (median of %zu runs, %.2f to %.2f)\n", label.c_str(),
+                    "independent floor, median", floor_walls[floor_walls.size() / 2],
+                    floor_walls.size(), floor_walls.front(), floor_walls.back());
         if (size.y == 960) {
             std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         }
