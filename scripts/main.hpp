@@ -194,6 +194,10 @@ class Main {
     void _on_previous_pressed();
     void _on_next_pressed();
     static int _stars_for(int penalty, int mistakes);
+    std::string _completion_body(int star_count) const;
+    void _prepare_completion_text();
+    std::string _completed_step_line() const;
+    std::string _completed_tagline() const;
 
     // ---- scoring, combos, cascades and undo (core/scoring.cpp, core/undo.cpp) ------------
     int level_score = 0;

@@ -60,6 +60,8 @@ class GameHarness {
     // When set, every frame's wall time in ms (with the GPU's work finished when rendering)
     // is appended here, for benchmarks.
     std::vector<double>* frame_times = nullptr;
+    // With frame_times: the CPU time of the whole process (the rasteriser's threads too) in each.
+    std::vector<double>* frame_cpu_times = nullptr;
     // One frame of dt seconds; the clock moves by the same time.
     std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
     void advance_ms(std::uint64_t ms);
