@@ -90,6 +90,13 @@ void GameHarness::start() {
 }
 
 std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
+    std::optional<mb::Image> frame = timed_frame(dt, capture);
+    // Tests read the save file after the frame that wrote it.
+    game_->save_writes.finish();
+    return frame;
+}
+
+std::optional<mb::Image> GameHarness::timed_frame(float dt, bool capture) {
     clock_->advance_msec(static_cast<std::uint64_t>(dt * 1000.0f + 0.5f));
     if (!frame_times) return platform_->step_frame(dt, capture);
     const auto start = std::chrono::steady_clock::now();
@@ -214,6 +221,7 @@ void GameHarness::view_in_showroom(const std::string& model_id) {
 void GameHarness::choose_difficulty(const std::string& value) {
     game_->_set_difficulty(value);
     game_->_close_content_menu();
+    game_->save_writes.finish();
 }
 
 void GameHarness::use_model(const ModelDef& model) {
