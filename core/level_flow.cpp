@@ -9,6 +9,7 @@ namespace marbleton {
 namespace {
 
 const std::vector<BrickDef> kNoBricks;
+constexpr const char* kCompleteTitle = "Build Complete!";
 
 std::string model_title(const ModelDef& model) {
     return model.title.value_or("Model");
@@ -63,6 +64,7 @@ void Main::_start_level(int level_num, bool force_restart) {
         _rebuild_tray();
         _update_ui();
         _show_message("Tap the glowing blueprint pieces to snap bricks in place.", 2.4f);
+        _prepare_completion_text();
     }
     _save_progress();
 }
@@ -230,6 +232,16 @@ void Main::_complete_level() {
 
     const int star_count = _stars_for(level_penalty, level_mistake_count);
     _feedback_level_complete(star_count);
+    if (complete_title_label) complete_title_label->text = kCompleteTitle;
+    if (complete_body_label) complete_body_label->text = _completion_body(star_count);
+    _update_save_image_button();
+    _update_view_image_button();
+    if (complete_panel) complete_panel->visible = true;
+    _update_ui();
+    _save_progress();
+}
+
+std::string Main::_completion_body(int star_count) const {
     std::string stars;
     for (int i = 0; i < star_count; ++i) stars += "\u2605";
     const int steps = std::max(1, static_cast<int>(current_model.steps.size()));
@@ -239,13 +251,21 @@ void Main::_complete_level() {
                   "Stars: %s\nPenalty: %d",
                   model_title(current_model).c_str(), level_score, best_combo_count,
                   perfect_step_count, steps, stars.c_str(), level_penalty);
-    if (complete_title_label) complete_title_label->text = "Build Complete!";
-    if (complete_body_label) complete_body_label->text = body;
-    _update_save_image_button();
-    _update_view_image_button();
-    if (complete_panel) complete_panel->visible = true;
-    _update_ui();
-    _save_progress();
+    return body;
+}
+
+// The text that the completion shows (its panel, the HUD's lines), its glyphs made a few a
+// frame while the level is played: the frame of the completion has enough to do.
+void Main::_prepare_completion_text() {
+    if (!complete_panel || !complete_title_label || !complete_body_label) return;
+    mb::UiTree& ui = platform_.ui();
+    const std::string digits = "0123456789";
+    _update_save_image_button();  // its text as the completion will show it
+    ui.prepare_texts_of(*complete_panel);
+    ui.prepare_text(kCompleteTitle, complete_title_label->font_size);
+    ui.prepare_text(_completion_body(3) + digits, complete_body_label->font_size);
+    if (step_label) ui.prepare_text(_completed_step_line() + digits, step_label->font_size);
+    if (tagline_label) ui.prepare_text(_completed_tagline() + digits, tagline_label->font_size);
 }
 
 void Main::_show_completed_level_state() {

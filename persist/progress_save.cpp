@@ -41,12 +41,16 @@ void Main::_load_progress() {
 }
 
 void Main::_save_progress() {
-    if (!mb::replace_file_atomic(platform_.files().resolve(SAVE_PATH),
-                                 mb::to_file_text(progress_fields_json(*this)))) {
+    const std::filesystem::path path = platform_.files().resolve(SAVE_PATH);
+    std::string text = mb::to_file_text(progress_fields_json(*this));
+    // A save made while a request is in flight reaches the service with a later one. One that
+    // goes to the service now is written first, at once: a write that fails sends nothing.
+    if (!ql_token.empty() && ql_pending_request.empty()) {
+        save_writes.finish();  // the file's writes stay in order
+        if (mb::replace_file_atomic(path, text)) _ql_upload_cloud_save();
         return;
     }
-    // A save made while a request is in flight reaches the service with a later one.
-    if (!ql_token.empty() && ql_pending_request.empty()) _ql_upload_cloud_save();
+    save_writes.replace(path, std::move(text));
 }
 
 }  // namespace marbleton

@@ -24,6 +24,7 @@
 #include "core/catalogue.hpp"
 #include "online/ql_pack_unpack.hpp"
 #include "platform/app/platform.hpp"
+#include "platform/io/file_replacer.hpp"
 #include "platform/io/json_file.hpp"
 #include "platform/io/picture_cache.hpp"
 #include "platform/net/http_client.hpp"
@@ -194,6 +195,10 @@ class Main {
     void _on_previous_pressed();
     void _on_next_pressed();
     static int _stars_for(int penalty, int mistakes);
+    std::string _completion_body(int star_count) const;
+    void _prepare_completion_text();
+    std::string _completed_step_line() const;
+    std::string _completed_tagline() const;
 
     // ---- scoring, combos, cascades and undo (core/scoring.cpp, core/undo.cpp) ------------
     int level_score = 0;
@@ -365,7 +370,10 @@ class Main {
 
     // ---- progress save file (persist/progress_save.cpp) ----------------------------------
     void _load_progress();
+    // Written off the frame (a flush to disk can take long), but for a save that goes to the
+    // service at once.
     void _save_progress();
+    mb::FileReplacer save_writes;
     static mb::Json _variant_to_array(const mb::Json& value);
 
     // ---- service request channel (online/ql_channel.cpp) ---------------------------------

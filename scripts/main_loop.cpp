@@ -25,6 +25,8 @@ void Main::_finish_startup() {
 }
 
 void Main::on_frame(float delta) {
+    save_writes.poll();
+    if (save_writes.busy()) platform_.request_frame_within(0.0);  // to take the result over
     _update_message_timer(delta);
     _update_feedback_devices();
     _update_ghost_pulse(delta);

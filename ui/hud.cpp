@@ -192,6 +192,21 @@ void Main::_build_bottom_bar(mb::Control* root) {
     account_button->on_pressed = [this] { _on_account_pressed(); };
 }
 
+std::string Main::_completed_step_line() const {
+    char line[160];
+    std::snprintf(line, sizeof line, "Level %d \u2022 Complete \u2022 Score %d", current_level,
+                  level_score);
+    return line;
+}
+
+std::string Main::_completed_tagline() const {
+    const int total_steps = std::max(1, static_cast<int>(current_model.steps.size()));
+    char line[160];
+    std::snprintf(line, sizeof line, "Best combo x%d \u2022 Perfect steps %d/%d", best_combo_count,
+                  perfect_step_count, total_steps);
+    return line;
+}
+
 void Main::_update_ui() {
     if (title_label) title_label->text = current_model.title.value_or("Model");
     const int total_steps = std::max(1, static_cast<int>(current_model.steps.size()));
@@ -199,12 +214,8 @@ void Main::_update_ui() {
     const int placed = _placed_count();
     char line[160];
     if (level_completed) {
-        std::snprintf(line, sizeof line, "Level %d \u2022 Complete \u2022 Score %d", current_level,
-                      level_score);
-        if (step_label) step_label->text = line;
-        std::snprintf(line, sizeof line, "Best combo x%d \u2022 Perfect steps %d/%d",
-                      best_combo_count, perfect_step_count, total_steps);
-        if (tagline_label) tagline_label->text = line;
+        if (step_label) step_label->text = _completed_step_line();
+        if (tagline_label) tagline_label->text = _completed_tagline();
     } else {
         std::snprintf(line, sizeof line, "Step %d/%d \u2022 %d/%d bricks", step_num, total_steps,
                       placed, std::max(1, total_level_bricks));

@@ -20,6 +20,8 @@ constexpr double kHiddenWakeSeconds = 0.1;
 // A still screen waits for events, the next requested frame, or at most this long: a source
 // of change that asks for no frame is then late by this much, never stuck.
 constexpr double kIdleWakeSeconds = 0.5;
+// Glyphs made ahead each frame (about 0.05 ms each on a phone-class core).
+constexpr int kPreparedGlyphsPerFrame = 12;
 
 }  // namespace
 
@@ -125,6 +127,7 @@ std::optional<Image> Platform::step_frame(float delta, bool capture) {
         request_frame_within(audio_within);
     }
     if (hooks_.frame) hooks_.frame(delta);
+    ui_->make_prepared_glyphs(kPreparedGlyphsPerFrame);
     tweens_.advance(delta);
     deferred_.run();
     frees_.run();

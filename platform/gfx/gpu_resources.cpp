@@ -173,6 +173,10 @@ GLuint GpuResources::texture(const Texture* texture, bool mipmaps) {
             continue_upload(*gpu, *texture, SIZE_MAX);  // shows now: the rest at once
         }
     } else if (gpu->revision != texture->revision()) {
+        // Into fresh storage: writing over the old would wait for the draws still reading it
+        // (the glyph atlas is read by the frame before, which the rasteriser may be drawing).
+        gpu->name = GlName(GlKind::texture);
+        gpu->size = glm::ivec2(0);
         upload_image(*gpu, *texture);
     }
     if (mipmaps && !gpu->mipmapped && gpu->next_level < 0) upload_smaller_levels(*gpu, *texture);
@@ -298,14 +302,9 @@ void GpuResources::upload_image(GpuTexture& gpu, const Texture& texture) const {
 
     glBindTexture(GL_TEXTURE_2D, gpu.name.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (size == gpu.size) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     set_linear_filtering(false);

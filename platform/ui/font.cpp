@@ -135,6 +135,10 @@ const Glyph& Font::glyph(char32_t code_point, int pixel_size) {
     return glyphs_.emplace(key, glyph).first->second;
 }
 
+bool Font::has_glyph(char32_t code_point, int pixel_size) const {
+    return glyphs_.contains(glyph_key(code_point, clamp_size(pixel_size)));
+}
+
 Glyph Font::rasterise(TTF_Font* font, char32_t code_point) {
     Glyph glyph;
     int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;

@@ -6,6 +6,7 @@
 // A font that cannot be loaded still answers: it measures with fixed proportional metrics
 // and draws nothing, so layout keeps working and error() says why.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,6 +54,10 @@ class Font {
     FontMetrics metrics(int pixel_size);
     // Missing glyphs fall back to U+FFFD, then '?'.
     const Glyph& glyph(char32_t code_point, int pixel_size);
+    // Whether glyph() has made this one already (a lookup, nothing made).
+    bool has_glyph(char32_t code_point, int pixel_size) const;
+    // How many glyphs have been made, every size counted.
+    std::size_t glyph_count() const { return glyphs_.size(); }
     float kerning(char32_t previous, char32_t code_point, int pixel_size);
     // Width of one line of text (no wrapping, newlines not special).
     float measure(std::string_view text, int pixel_size);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/button.hpp"
+#include "platform/ui/label.hpp"
 #include "platform/ui/scroll_area.hpp"
 
 namespace mb {
@@ -53,6 +55,19 @@ void UiTree::layout() {
         if (!ctx.relayout) break;
     }
     report_focus_rect();
+}
+
+void UiTree::prepare_text(std::string_view text, float font_size) {
+    warmup_.add(text, LayoutContext{font_, scale_}.font_pixels(font_size));
+}
+
+void UiTree::prepare_texts_of(const Control& control) {
+    if (const auto* label = dynamic_cast<const Label*>(&control)) {
+        prepare_text(label->text, label->font_size);
+    } else if (const auto* button = dynamic_cast<const Button*>(&control)) {
+        prepare_text(button->text, button->font_size);
+    }
+    for (const auto& child : control.children()) prepare_texts_of(*child);
 }
 
 void UiTree::report_focus_rect() {

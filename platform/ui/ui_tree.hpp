@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "platform/ui/control.hpp"
 #include "platform/ui/draw_list.hpp"
 #include "platform/ui/font.hpp"
+#include "platform/ui/glyph_warmup.hpp"
 
 namespace mb {
 
@@ -73,6 +75,15 @@ class UiTree {
     void draw(DrawList& out);
     // True when the controls consumed the event.
     bool dispatch(const InputEvent& event);
+
+    // Glyphs of text that will show later (font size in units, at the current scale), made a
+    // few each frame by make_prepared_glyphs: a panel that shows all at once then finds them.
+    void prepare_text(std::string_view text, float font_size);
+    // prepare_text for every label's and button's text in a subtree, shown or hidden.
+    void prepare_texts_of(const Control& control);
+    // Makes up to `budget` of the glyphs asked for; the platform calls it once a frame.
+    void make_prepared_glyphs(int budget) { warmup_.step(font_, budget); }
+    bool glyphs_prepared() const { return !warmup_.pending(); }
 
     // The control that would take a press at this point, if any (after layout).
     Control* control_at(glm::vec2 point);
@@ -128,6 +139,7 @@ class UiTree {
     void scroll_into_view(Control& control);
 
     Font font_;
+    GlyphWarmup warmup_;
     std::shared_ptr<Control> root_;
     FreeQueue* free_queue_;
     glm::vec2 viewport_{0.0f};

@@ -90,6 +90,7 @@ TEST_F(CloudSave, ThePayloadHoldsTheSaveFileKeysAndTwoMore) {
     g.saved_gallery_paths = {"res://image_packs/default/sky.png", true};
     g.level_penalty = 30;
     g._save_progress();
+    g.save_writes.finish();
 
     const Json payload = g._ql_build_save_payload();
     std::vector<std::string> keys;
@@ -134,6 +135,7 @@ TEST_F(CloudSave, ASaveUploadsOnlyWhenSignedInIdleAndWritten) {
     g._ql_sync_library();
     g.current_level = 6;
     g._save_progress();
+    g.save_writes.finish();
     EXPECT_EQ(g.ql_pending_request, "library");
     EXPECT_EQ(saved_file()["current_level"], 6);
     g._ql_upload_cloud_save();  // nothing happens, nothing is shown

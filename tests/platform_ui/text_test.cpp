@@ -5,6 +5,7 @@
 
 #include "platform/ui/box_container.hpp"
 #include "platform/ui/font.hpp"
+#include "platform/ui/glyph_warmup.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/text_layout.hpp"
 #include "platform/ui/utf8.hpp"
@@ -12,6 +13,32 @@
 
 namespace mb {
 namespace {
+
+// Text asked for ahead is made a budget of new glyphs at a time; glyphs asked for twice or
+// made already cost nothing, and a glyph made ahead is the one text then finds.
+TEST(GlyphWarmup, MakesTheGlyphsAskedForABudgetAtATime) {
+    Font font;
+    ASSERT_TRUE(font.loaded()) << font.error();
+    font.glyph(U'a', 20);
+    GlyphWarmup warmup;
+    warmup.add("abcdefghij", 20);  // nine new: 'a' is made
+    warmup.add("jihgf \xE2\x98\x85", 20);
+    warmup.add("ab", 31);  // another size: new glyphs
+    const std::size_t before = font.glyph_count();
+    EXPECT_EQ(warmup.step(font, 5), 5);
+    EXPECT_EQ(font.glyph_count(), before + 5);
+    EXPECT_TRUE(warmup.pending());
+    EXPECT_EQ(warmup.step(font, 5), 5);
+    EXPECT_EQ(warmup.step(font, 5), 3);
+    EXPECT_FALSE(warmup.pending());
+    EXPECT_EQ(font.glyph_count(), before + 13);  // b..j, space, star at 20; a, b at 31
+    EXPECT_TRUE(font.has_glyph(U'\u2605', 20));
+    EXPECT_TRUE(font.has_glyph(U'b', 31));
+    EXPECT_FALSE(font.has_glyph(U'c', 31));
+    const std::size_t made = font.glyph_count();
+    EXPECT_GT(font.measure("jab", 20), 0.0f);
+    EXPECT_EQ(font.glyph_count(), made);
+}
 
 TEST(Utf8, DecodesWholeCodePointsAndReplacesBrokenBytes) {
     struct Case {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <time.h>
+
 #include "platform/app/sdl_backend.hpp"
 #include "platform/gfx/gl.hpp"
 
@@ -19,6 +21,12 @@ mb::Control* find_in(mb::Control& control, const std::function<bool(mb::Control&
         if (mb::Control* found = find_in(*child, match)) return found;
     }
     return nullptr;
+}
+
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 }  // namespace
@@ -82,14 +90,23 @@ void GameHarness::start() {
 }
 
 std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
+    std::optional<mb::Image> frame = timed_frame(dt, capture);
+    // Tests read the save file after the frame that wrote it.
+    game_->save_writes.finish();
+    return frame;
+}
+
+std::optional<mb::Image> GameHarness::timed_frame(float dt, bool capture) {
     clock_->advance_msec(static_cast<std::uint64_t>(dt * 1000.0f + 0.5f));
     if (!frame_times) return platform_->step_frame(dt, capture);
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_ms();
     std::optional<mb::Image> frame = platform_->step_frame(dt, capture);
     if (render_) glFinish();
     frame_times->push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
+    if (frame_cpu_times) frame_cpu_times->push_back(process_cpu_ms() - cpu_start);
     return frame;
 }
 
@@ -204,6 +221,7 @@ void GameHarness::view_in_showroom(const std::string& model_id) {
 void GameHarness::choose_difficulty(const std::string& value) {
     game_->_set_difficulty(value);
     game_->_close_content_menu();
+    game_->save_writes.finish();
 }
 
 void GameHarness::use_model(const ModelDef& model) {

@@ -60,7 +60,10 @@ class GameHarness {
     // When set, every frame's wall time in ms (with the GPU's work finished when rendering)
     // is appended here, for benchmarks.
     std::vector<double>* frame_times = nullptr;
-    // One frame of dt seconds; the clock moves by the same time.
+    // With frame_times: the CPU time of the whole process (the rasteriser's threads too) in each.
+    std::vector<double>* frame_cpu_times = nullptr;
+    // One frame of dt seconds; the clock moves by the same time. The save file's writes asked
+    // for in it have reached the file when it returns (waited for outside the frame's time).
     std::optional<mb::Image> step_frame(float dt = 1.0f / 60.0f, bool capture = false);
     void advance_ms(std::uint64_t ms);
 
@@ -130,6 +133,7 @@ class GameHarness {
     mb::TouchGestures gestures_;
     std::map<std::int64_t, glm::vec2> fingers_;  // where each finger on the glass is
     void push_all(std::vector<mb::InputEvent>& events);
+    std::optional<mb::Image> timed_frame(float dt, bool capture);
 };
 
 }  // namespace marbleton::testing
