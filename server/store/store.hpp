@@ -84,7 +84,11 @@ class Store {
     // any transaction and lock; the version is written only if no other upload wrote one in
     // the meantime, otherwise the merge runs again on the newer version. Returns nullopt when
     // the save would be new and the account already keeps `max_saves` others.
-    using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
+    struct MergedSave {
+        std::string body;
+        std::int64_t uploads = 1;  // that it holds, counted in the rate bucket
+    };
+    using Merge = std::function<MergedSave(const std::optional<std::string>& stored)>;
     struct SaveLimits {
         int versions_kept = 0;    // 0: none dropped
         int max_saves = 0;        // 0: no cap

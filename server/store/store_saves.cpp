@@ -27,14 +27,15 @@ bool at_save_limit(Database& db, std::int64_t user_id, const std::string& app_sl
     return to_int(others.at(0).at(0)) >= max_saves;
 }
 
-// The upload's hit in its rate window; the bucket's older windows go with it.
-void count_upload(Database& db, const Store::SaveLimits& limits) {
+// The uploads' hits in their rate window; the bucket's older windows go with them.
+void count_uploads(Database& db, const Store::SaveLimits& limits, std::int64_t uploads) {
     const Value bucket = Value::text(limits.rate_bucket);
     const Value window = Value::integer(limits.window_start);
+    const Value count = Value::integer(uploads);
     db.query(
-        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, 1) "
-        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + 1",
-        {bucket, window});
+        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, ?) "
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + ?",
+        {bucket, window, count, count});
     db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
 }
 
@@ -57,7 +58,7 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
                 stored = newest.front().body;
                 version = newest.front().version + 1;
             }
-            const std::string body = merge(stored);
+            const MergedSave merged = merge(stored);
             // The lock is held for the write only. The version number is the compare-and-swap:
             // another upload that wrote it first leaves this insert without a row.
             WriteTransaction transaction(db);
@@ -68,9 +69,9 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
                 "INSERT INTO saves (user_id, app_slug, version, body, created_at) "
                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING version",
                 {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
-                 Value::text(body), Value::integer(now)});
+                 Value::text(merged.body), Value::integer(now)});
             if (written.empty()) continue;
-            if (!limits.rate_bucket.empty()) count_upload(db, limits);
+            if (!limits.rate_bucket.empty()) count_uploads(db, limits, merged.uploads);
             if (limits.versions_kept > 0)
                 db.query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
                          {Value::integer(user_id), Value::text(app_slug),
