@@ -27,6 +27,19 @@ json ids_from(int first, int count) {
     return ids;
 }
 
+// Uploads of the ids 0 to count - 1, one each, all sent at once; their statuses by id.
+std::vector<int> upload_ids_at_once(const Client& client, const std::string& token, int count) {
+    std::vector<int> statuses(static_cast<std::size_t>(count));
+    std::vector<std::thread> devices;
+    for (int id = 0; id < count; ++id)
+        devices.emplace_back([&, id] {
+            statuses[static_cast<std::size_t>(id)] =
+                client.post("/save", upload({{"completed_level_ids", {id}}}), token).status;
+        });
+    for (std::thread& device : devices) device.join();
+    return statuses;
+}
+
 TEST_P(ServiceTest, MergeOf35000IdsKeepsEveryIdInOrder) {
     if (GetParam() != kBigSaveForm) GTEST_SKIP() << "runs in the other form";
     const std::string token = client().register_account("many@example.com");
@@ -170,14 +183,7 @@ TEST_P(ServiceTest, UploadsSentTogetherAreCountedOneByOne) {
     start({"--save-rate-per-minute", "10", "--rate-window-seconds", "100000000"});
     const std::string token = client().register_account("burst@example.com");
     constexpr int kUploads = 24;
-    std::vector<int> statuses(kUploads);
-    std::vector<std::thread> devices;
-    for (int id = 0; id < kUploads; ++id)
-        devices.emplace_back([&, id] {
-            statuses[id] =
-                client().post("/save", upload({{"completed_level_ids", {id}}}), token).status;
-        });
-    for (std::thread& device : devices) device.join();
+    const std::vector<int> statuses = upload_ids_at_once(client(), token, kUploads);
     json accepted = json::array();
     for (int id = 0; id < kUploads; ++id) {
         EXPECT_TRUE(statuses[id] == 200 || statuses[id] == 429) << statuses[id];
@@ -200,15 +206,7 @@ TEST_P(ServiceTest, AFailedWriteAnswersEveryUploadWithItAndStoresNone) {
                               "FOR EACH ROW EXECUTE FUNCTION refuse();"
                             : "CREATE TRIGGER refuse BEFORE INSERT ON saves "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    constexpr int kUploads = 16;
-    std::vector<int> statuses(kUploads);
-    std::vector<std::thread> devices;
-    for (int id = 0; id < kUploads; ++id)
-        devices.emplace_back([&, id] {
-            statuses[id] =
-                client().post("/save", upload({{"completed_level_ids", {id}}}), token).status;
-        });
-    for (std::thread& device : devices) device.join();
+    const std::vector<int> statuses = upload_ids_at_once(client(), token, 16);
     for (const int status : statuses) EXPECT_EQ(status, 500);
     EXPECT_FALSE(client().get("/save?app_slug=marbleton", token).json.contains("save"));
 
