@@ -27,16 +27,18 @@ bool at_save_limit(Database& db, std::int64_t user_id, const std::string& app_sl
     return to_int(others.at(0).at(0)) >= max_saves;
 }
 
-// The uploads' hits in their rate window; the bucket's older windows go with them.
+// The uploads' hits in their rate window; the bucket's older windows go when a new one starts.
 void count_uploads(Database& db, const Store::SaveLimits& limits, std::int64_t uploads) {
     const Value bucket = Value::text(limits.rate_bucket);
     const Value window = Value::integer(limits.window_start);
     const Value count = Value::integer(uploads);
-    db.query(
+    const Rows counted = db.query(
         "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, ?) "
-        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + ?",
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + ? "
+        "RETURNING hits",
         {bucket, window, count, count});
-    db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
+    if (to_int(counted.at(0).at(0)) == uploads)
+        db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
 }
 
 }  // namespace
