@@ -42,46 +42,41 @@ nlohmann::json SaveService::post(const User& user, const nlohmann::json& body, s
 void SaveService::write_turn(std::int64_t user_id, std::vector<QueuedUpload*>& turn) {
     std::int64_t now = 0;
     for (const QueuedUpload* upload : turn) now = std::max(now, upload->now);
-    // Counted like the sign-in limits, in the store's fixed windows, but read once here and
-    // counted in the saves' own write.
+    // Counted like the sign-in limits, in the store's fixed windows, but read with the newest
+    // version and counted in the save's own write.
     const std::int64_t window_start = now - now % policy_.window_seconds;
     const Store::SaveLimits limits{policy_.versions_kept, policy_.saves_per_account,
                                    "save:account:" + std::to_string(user_id), window_start};
-    std::int64_t room = policy_.uploads_per_window - store_.hits(limits.rate_bucket, window_start);
-    std::vector<QueuedUpload*> admitted;
-    for (QueuedUpload* upload : turn) {
-        if (room-- > 0) {
-            admitted.push_back(upload);
-            continue;
-        }
-        upload->error = std::make_exception_ptr(
-            ServiceError(429, "Too many saves. Please wait a little and try again.",
-                         static_cast<int>(window_start + policy_.window_seconds - now)));
-    }
-    // In the order they came, one save after the other (one app's, nearly always).
-    while (!admitted.empty()) {
-        const std::string& app_slug = admitted.front()->app_slug;
+    // In the order they came, one save after the other (one app's, nearly always); each
+    // write's count includes the ones before it.
+    std::vector<QueuedUpload*> left = turn;
+    while (!left.empty()) {
+        const std::string& app_slug = left.front()->app_slug;
         std::vector<QueuedUpload*> same_save;
         std::vector<QueuedUpload*> others;
-        for (QueuedUpload* upload : admitted)
+        for (QueuedUpload* upload : left)
             (upload->app_slug == app_slug ? same_save : others).push_back(upload);
         write_save(user_id, same_save, now, limits);
-        admitted.swap(others);
+        left.swap(others);
     }
 }
 
 void SaveService::write_save(std::int64_t user_id, const std::vector<QueuedUpload*>& uploads,
                              std::int64_t now, const Store::SaveLimits& limits) {
-    // Each upload merges into the result of the ones before it; one the merge refuses (a save
-    // that cannot fit) leaves it as it was and gets its own error.
+    // Each upload within the rate limit merges into the result of the ones before it; one the
+    // merge refuses (a save that cannot fit) leaves it as it was and gets its own error.
     std::vector<std::exception_ptr> refused(uploads.size());
     bool none_merged = false;
-    const auto merge = [&](const std::optional<std::string>& stored) {
+    const auto merge = [&](const std::optional<std::string>& stored, std::int64_t hits) {
         nlohmann::json state = stored ? nlohmann::json::parse(*stored) : nlohmann::json();
         Store::MergedSave merged{{}, 0};
         for (std::size_t i = 0; i < uploads.size(); ++i) {
             refused[i] = nullptr;
             try {
+                if (hits + merged.uploads >= policy_.uploads_per_window)
+                    throw ServiceError(
+                        429, "Too many saves. Please wait a little and try again.",
+                        static_cast<int>(limits.window_start + policy_.window_seconds - now));
                 nlohmann::json next = merge_save(state, uploads[i]->save);
                 merged.body = fit_save(next, policy_.max_save_bytes);
                 state = std::move(next);
@@ -119,7 +114,7 @@ bool restore_save(Store& store, std::int64_t user_id, const std::string& app_slu
     for (const SaveVersion& kept : store.save_history(user_id, app_slug)) {
         if (kept.version != version) continue;
         store.put_save(user_id, app_slug,
-                       [&](const std::optional<std::string>&) {
+                       [&](const std::optional<std::string>&, std::int64_t) {
                            return Store::MergedSave{kept.body, 0};
                        },
                        now, {});

@@ -52,15 +52,25 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
     return pool_.run([&](Database& db) -> std::optional<std::int64_t> {
         const std::vector<Value> owner = {Value::integer(user_id), Value::text(app_slug)};
         for (int attempt = 0; attempt < kMaxTries; ++attempt) {
-            const std::vector<SaveVersion> newest =
-                versions_of(db.query(std::string(kNewestFirst) + " LIMIT 1", owner));
+            // The newest version and the window's upload count in one statement (one row,
+            // NULLs where there is none).
+            const Row newest =
+                db.query(
+                      "SELECT n.version, n.body, (SELECT hits FROM rate_hits WHERE bucket = ? "
+                      "AND window_start = ?) FROM (SELECT 1 AS one) o LEFT JOIN (SELECT version, "
+                      "body FROM saves WHERE user_id = ? AND app_slug = ? ORDER BY version DESC "
+                      "LIMIT 1) n ON 1 = 1",
+                      {Value::text(limits.rate_bucket), Value::integer(limits.window_start),
+                       owner[0], owner[1]})
+                    .at(0);
             std::optional<std::string> stored;
             std::int64_t version = 1;
-            if (!newest.empty()) {
-                stored = newest.front().body;
-                version = newest.front().version + 1;
+            if (!newest[0].empty()) {
+                stored = newest[1];
+                version = to_int(newest[0]) + 1;
             }
-            const MergedSave merged = merge(stored);
+            const std::int64_t hits = newest[2].empty() ? 0 : to_int(newest[2]);
+            const MergedSave merged = merge(stored, hits);
             // The lock is held for the write only. The version number is the compare-and-swap:
             // another upload that wrote it first leaves this insert without a row.
             WriteTransaction transaction(db);
