@@ -13,10 +13,12 @@
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
-# Saves are measured twice: one account flooding uploads (which the service makes take turns),
-# and ACCOUNTS (default 100) accounts, each request using the next one's token, as many players do.
+# Saves are measured twice: one account flooding uploads (the same work on both engines: the
+# new one's save rate limit is lifted, as the old one had none), and ACCOUNTS (default 100)
+# accounts, each request using the next one's token, as many players do.
 # ROUTES (comma-separated route names, default all) narrows a run to some of the rows.
-# DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
+# SERVICE_CORES, PG_CORES, LOAD_CORES (wrk), HASH_CORES and HASH_LOAD_CORES (the sign-in row)
+# pick the cores. DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
 # Markdown table of each route's median over the rounds with its spread, then the ratios the
 # goals are set in (bench/server_load_table.py); RUNS_OUT=FILE keeps every run.
 set -euo pipefail
