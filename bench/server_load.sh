@@ -13,10 +13,12 @@
 #
 #   bench/server_load.sh [BUILD_DIR]      (default build/srv-release, a Release build)
 #
-# Saves are measured twice: one account flooding uploads (which the service makes take turns),
-# and ACCOUNTS (default 100) accounts, each request using the next one's token, as many players do.
+# Saves are measured twice: one account flooding uploads (the same work on both engines: the
+# new one's save rate limit is lifted, as the old one had none), and ACCOUNTS (default 100)
+# accounts, each request using the next one's token, as many players do.
 # ROUTES (comma-separated route names, default all) narrows a run to some of the rows.
-# DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
+# SERVICE_CORES, PG_CORES, LOAD_CORES (wrk), HASH_CORES and HASH_LOAD_CORES (the sign-in row)
+# pick the cores. DURATION (default 10s), CONNECTIONS (64) and WRK_THREADS (8) tune the wrk runs. Prints a
 # Markdown table of each route's median over the rounds with its spread, then the ratios the
 # goals are set in (bench/server_load_table.py); RUNS_OUT=FILE keeps every run.
 set -euo pipefail
@@ -44,8 +46,8 @@ cores=$(nproc)
 # Sign-ins are compared with the raw hash rate on the same cores: the service and the raw
 # program run on hash_cores, wrk on the rest.
 hash_count=$((cores > 4 ? cores - 3 : cores))
-hash_cores=0-$((hash_count - 1))
-wrk_cores=$((cores > 4 ? hash_count : 0))-$((cores - 1))
+hash_cores=${HASH_CORES:-0-$((hash_count - 1))}
+wrk_cores=${HASH_LOAD_CORES:-$((cores > 4 ? hash_count : 0))-$((cores - 1))}
 # The other routes: the service and the bare program on the same cores, PostgreSQL's server on
 # cores of its own (as on its own machine in a deployment) and wrk on the rest. With fewer than
 # 12 cores everything shares them all.
@@ -234,7 +236,9 @@ bench_store() {  # STORE
             if [[ $route == /health ]]; then run_wrk "bare $store" /health "http://127.0.0.1:$bare_port/health"; fi
             for engine in "$store old" "$store new"; do measure_route "$engine" "$route"; done
         done
-        taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes | sed "s/^/raw $store|argon2id, $hash_count processes|/; s/$/||/" >>"$runs"
+        if [[ ,${ROUTES:-$all_routes}, == *,/auth/login,* ]]; then
+            taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes | sed "s/^/raw $store|argon2id, $hash_count processes|/; s/$/||/" >>"$runs"
+        fi
     done
     for engine in "$store old" "$store new"; do
         local before with answered

@@ -34,6 +34,10 @@ struct Shrinking {
 }  // namespace
 
 std::string fitted_save_text(nlohmann::json save, std::size_t max_bytes) {
+    return fit_save(save, max_bytes);
+}
+
+std::string fit_save(nlohmann::json& save, std::size_t max_bytes) {
     std::string text = save.dump();
     if (text.size() <= max_bytes) return text;
     std::vector<Shrinking> lists;

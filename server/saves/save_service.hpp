@@ -1,13 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "server/saves/upload_queues.hpp"
 #include "server/store/store.hpp"
 
 namespace quillory {
@@ -33,13 +33,15 @@ class SaveService {
     nlohmann::json post(const User& user, const nlohmann::json& body, std::int64_t now);
 
   private:
+    // Answers one turn of an account's uploads: the rate limit checked once for all of them,
+    // then one write per save they go to.
+    void write_turn(std::int64_t user_id, std::vector<QueuedUpload*>& turn);
+    void write_save(std::int64_t user_id, const std::vector<QueuedUpload*>& uploads,
+                    std::int64_t now, const Store::SaveLimits& limits);
+
     Store& store_;
     SavePolicy policy_;
-    // Uploads of one account in this process take turns, so that a burst from one account
-    // queues instead of merging again and again against itself; across processes the store's
-    // version check alone keeps them apart. Accounts share a turn only by their ids' remainder.
-    static constexpr std::size_t kTurns = 256;
-    std::array<std::mutex, kTurns> turns_;
+    UploadQueues queues_;
 };
 
 // Puts an older version back as the newest one, without merging and without dropping any

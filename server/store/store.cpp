@@ -203,12 +203,4 @@ std::int64_t Store::hit(const std::string& bucket, std::int64_t window_start) {
     });
 }
 
-std::int64_t Store::hits(const std::string& bucket, std::int64_t window_start) {
-    const Rows rows = pool_.run([&](Database& db) {
-        return db.query("SELECT hits FROM rate_hits WHERE bucket = ? AND window_start = ?",
-                        {Value::text(bucket), Value::integer(window_start)});
-    });
-    return rows.empty() ? 0 : to_int(rows.front().at(0));
-}
-
 }  // namespace quillory

@@ -84,7 +84,13 @@ class Store {
     // any transaction and lock; the version is written only if no other upload wrote one in
     // the meantime, otherwise the merge runs again on the newer version. Returns nullopt when
     // the save would be new and the account already keeps `max_saves` others.
-    using Merge = std::function<std::string(const std::optional<std::string>& stored)>;
+    struct MergedSave {
+        std::string body;
+        std::int64_t uploads = 1;  // that it holds, counted in the rate bucket
+    };
+    // `hits`: the uploads counted so far in the rate bucket's window.
+    using Merge =
+        std::function<MergedSave(const std::optional<std::string>& stored, std::int64_t hits)>;
     struct SaveLimits {
         int versions_kept = 0;    // 0: none dropped
         int max_saves = 0;        // 0: no cap
@@ -107,8 +113,6 @@ class Store {
 
     // Rate limits: counts one hit in the bucket's window and returns the window's count.
     std::int64_t hit(const std::string& bucket, std::int64_t window_start);
-    // The window's count so far, without counting.
-    std::int64_t hits(const std::string& bucket, std::int64_t window_start);
 
     // Sign-in attempts counted per bucket. count_attempt adds one attempt to every bucket,
     // all or none, unless `blocked_until` gives one of their counts a time after `now`: then

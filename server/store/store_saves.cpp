@@ -27,15 +27,18 @@ bool at_save_limit(Database& db, std::int64_t user_id, const std::string& app_sl
     return to_int(others.at(0).at(0)) >= max_saves;
 }
 
-// The upload's hit in its rate window; the bucket's older windows go with it.
-void count_upload(Database& db, const Store::SaveLimits& limits) {
+// The uploads' hits in their rate window; the bucket's older windows go when a new one starts.
+void count_uploads(Database& db, const Store::SaveLimits& limits, std::int64_t uploads) {
     const Value bucket = Value::text(limits.rate_bucket);
     const Value window = Value::integer(limits.window_start);
-    db.query(
-        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, 1) "
-        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + 1",
-        {bucket, window});
-    db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
+    const Value count = Value::integer(uploads);
+    const Rows counted = db.query(
+        "INSERT INTO rate_hits (bucket, window_start, hits) VALUES (?, ?, ?) "
+        "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_hits.hits + ? "
+        "RETURNING hits",
+        {bucket, window, count, count});
+    if (to_int(counted.at(0).at(0)) == uploads)
+        db.query("DELETE FROM rate_hits WHERE bucket = ? AND window_start < ?", {bucket, window});
 }
 
 }  // namespace
@@ -49,15 +52,25 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
     return pool_.run([&](Database& db) -> std::optional<std::int64_t> {
         const std::vector<Value> owner = {Value::integer(user_id), Value::text(app_slug)};
         for (int attempt = 0; attempt < kMaxTries; ++attempt) {
-            const std::vector<SaveVersion> newest =
-                versions_of(db.query(std::string(kNewestFirst) + " LIMIT 1", owner));
+            // The newest version and the window's upload count in one statement (one row,
+            // NULLs where there is none).
+            const Row newest =
+                db.query(
+                      "SELECT n.version, n.body, (SELECT hits FROM rate_hits WHERE bucket = ? "
+                      "AND window_start = ?) FROM (SELECT 1 AS one) o LEFT JOIN (SELECT version, "
+                      "body FROM saves WHERE user_id = ? AND app_slug = ? ORDER BY version DESC "
+                      "LIMIT 1) n ON 1 = 1",
+                      {Value::text(limits.rate_bucket), Value::integer(limits.window_start),
+                       owner[0], owner[1]})
+                    .at(0);
             std::optional<std::string> stored;
             std::int64_t version = 1;
-            if (!newest.empty()) {
-                stored = newest.front().body;
-                version = newest.front().version + 1;
+            if (!newest[0].empty()) {
+                stored = newest[1];
+                version = to_int(newest[0]) + 1;
             }
-            const std::string body = merge(stored);
+            const std::int64_t hits = newest[2].empty() ? 0 : to_int(newest[2]);
+            const MergedSave merged = merge(stored, hits);
             // The lock is held for the write only. The version number is the compare-and-swap:
             // another upload that wrote it first leaves this insert without a row.
             WriteTransaction transaction(db);
@@ -68,9 +81,9 @@ std::optional<std::int64_t> Store::put_save(std::int64_t user_id, const std::str
                 "INSERT INTO saves (user_id, app_slug, version, body, created_at) "
                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING version",
                 {Value::integer(user_id), Value::text(app_slug), Value::integer(version),
-                 Value::text(body), Value::integer(now)});
+                 Value::text(merged.body), Value::integer(now)});
             if (written.empty()) continue;
-            if (!limits.rate_bucket.empty()) count_upload(db, limits);
+            if (!limits.rate_bucket.empty()) count_uploads(db, limits, merged.uploads);
             if (limits.versions_kept > 0)
                 db.query("DELETE FROM saves WHERE user_id = ? AND app_slug = ? AND version <= ?",
                          {Value::integer(user_id), Value::text(app_slug),

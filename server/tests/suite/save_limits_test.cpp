@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "server/tests/suite/service_test.hpp"
 
@@ -23,6 +25,19 @@ json ids_from(int first, int count) {
     json ids = json::array();
     for (int id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
+}
+
+// Uploads of the ids 0 to count - 1, one each, all sent at once; their statuses by id.
+std::vector<int> upload_ids_at_once(const Client& client, const std::string& token, int count) {
+    std::vector<int> statuses(static_cast<std::size_t>(count));
+    std::vector<std::thread> devices;
+    for (int id = 0; id < count; ++id)
+        devices.emplace_back([&, id] {
+            statuses[static_cast<std::size_t>(id)] =
+                client.post("/save", upload({{"completed_level_ids", {id}}}), token).status;
+        });
+    for (std::thread& device : devices) device.join();
+    return statuses;
 }
 
 TEST_P(ServiceTest, MergeOf35000IdsKeepsEveryIdInOrder) {
@@ -132,6 +147,73 @@ TEST_P(ServiceTest, UploadsAreRateLimitedPerAccount) {
     EXPECT_EQ(client().get("/save?app_slug=marbleton", token).json["save"]["current_level"], 3);
     const std::string other = client().register_account("patient@example.com");
     EXPECT_EQ(client().post("/save", upload({{"current_level", 1}}), other).status, 200);
+}
+
+// Uploads of one account sent together: those that wait while another is written go in
+// together. Each answered upload is stored by the time its answer comes.
+TEST_P(ServiceTest, UploadsSentTogetherAreAllMergedAndStoredBeforeTheirAnswers) {
+    start({"--save-rate-per-minute", "1000000"});
+    const std::string token = client().register_account("together@example.com");
+    constexpr int kDevices = 12;
+    constexpr int kUploadsEach = 4;
+    std::vector<std::thread> devices;
+    for (int device = 0; device < kDevices; ++device) {
+        devices.emplace_back([&, device] {
+            for (int i = 0; i < kUploadsEach; ++i) {
+                const int id = device * 100 + i;
+                const Reply stored =
+                    client().post("/save", upload({{"completed_level_ids", {id}}}), token);
+                ASSERT_EQ(stored.status, 200) << stored.body;
+                const json now = client().get("/save?app_slug=marbleton", token).json;
+                EXPECT_GE(now["version"], stored.json["version"]);
+                const json& ids = now["save"]["completed_level_ids"];
+                EXPECT_NE(std::find(ids.begin(), ids.end(), json(id)), ids.end())
+                    << id << " was answered before it was stored";
+            }
+        });
+    }
+    for (std::thread& device : devices) device.join();
+    const json ids =
+        client().get("/save?app_slug=marbleton", token).json["save"]["completed_level_ids"];
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kDevices * kUploadsEach)) << ids.dump();
+}
+
+// Sent together past the limit: exactly the limit's worth stored, the others refused.
+TEST_P(ServiceTest, UploadsSentTogetherAreCountedOneByOne) {
+    start({"--save-rate-per-minute", "10", "--rate-window-seconds", "100000000"});
+    const std::string token = client().register_account("burst@example.com");
+    constexpr int kUploads = 24;
+    const std::vector<int> statuses = upload_ids_at_once(client(), token, kUploads);
+    json accepted = json::array();
+    for (int id = 0; id < kUploads; ++id) {
+        EXPECT_TRUE(statuses[id] == 200 || statuses[id] == 429) << statuses[id];
+        if (statuses[id] == 200) accepted.push_back(id);
+    }
+    EXPECT_EQ(accepted.size(), 10u);
+    json ids = client().get("/save?app_slug=marbleton", token).json["save"]["completed_level_ids"];
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, accepted);
+}
+
+// A write that fails fails every upload waiting on it; none is stored then or later.
+TEST_P(ServiceTest, AFailedWriteAnswersEveryUploadWithItAndStoresNone) {
+    start({"--save-rate-per-minute", "1000000"});
+    const std::string token = client().register_account("refused@example.com");
+    run_sql(database(), testing_postgres()
+                            ? "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                              "CREATE TRIGGER refuse BEFORE INSERT ON saves "
+                              "FOR EACH ROW EXECUTE FUNCTION refuse();"
+                            : "CREATE TRIGGER refuse BEFORE INSERT ON saves "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::vector<int> statuses = upload_ids_at_once(client(), token, 16);
+    for (const int status : statuses) EXPECT_EQ(status, 500);
+    EXPECT_FALSE(client().get("/save?app_slug=marbleton", token).json.contains("save"));
+
+    run_sql(database(), "DROP TRIGGER refuse" + std::string(testing_postgres() ? " ON saves" : ""));
+    ASSERT_EQ(client().post("/save", upload({{"completed_level_ids", {99}}}), token).status, 200);
+    EXPECT_EQ(client().get("/save?app_slug=marbleton", token).json["save"]["completed_level_ids"],
+              json::array({99}));
 }
 
 }  // namespace
