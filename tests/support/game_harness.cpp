@@ -79,6 +79,14 @@ void GameHarness::start() {
     platform_->start({[this] { game_->on_start(); }, [this](float dt) { game_->on_frame(dt); },
                       [this](const mb::InputEvent& e) { game_->on_input(e); }});
     step_frame();
+    // The HTTP library loads on background work after the first frame, and the start's first
+    // request waits for it: a started game is one that has made that request. The frames taken
+    // meanwhile pass no game time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game_->ql_transport_loading && std::chrono::steady_clock::now() < end) {
+        platform_->step_frame(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
