@@ -48,8 +48,13 @@ void Main::_ql_setup() {
 }
 
 // Loading libcurl and the libraries behind it takes longer than a frame, and nothing on the
-// first frame needs it: it loads on background work once that frame is up.
+// first frame needs it: it loads on background work once that frame is up. Already loaded, the
+// start's requests go at once.
 void Main::_ql_load_transport_after_first_frame() {
+    if (mb::HttpClient::transport_loaded()) {
+        if (!ql_token_loading) _ql_start_account_requests();
+        return;
+    }
     ql_transport_loading = true;
     platform_.add_poller([this, queued = false]() mutable {
         if (queued) return;

@@ -214,6 +214,10 @@ bool HttpClient::load_transport() {
     return libcurl_symbols() != nullptr;
 }
 
+bool HttpClient::transport_loaded() {
+    return libcurl_loaded();
+}
+
 bool HttpClient::busy() const {
     return impl_->easy != nullptr;
 }

@@ -89,6 +89,8 @@ class HttpClient {
     // Loads the library behind every client now, from any thread (it takes a while: tens of
     // milliseconds); false when it cannot be loaded. Otherwise the first request loads it.
     static bool load_transport();
+    // Whether it has been loaded (without waiting for a load under way).
+    static bool transport_loaded();
 
     // Trusts the authorities of a PEM file besides the system's, for the requests that follow.
     // False (and nothing changed) when the file cannot be read or holds no certificate.

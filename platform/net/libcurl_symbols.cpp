@@ -1,5 +1,6 @@
 #include "platform/net/libcurl_symbols.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -10,6 +11,8 @@ namespace {
 
 // The soname of Debian's libcurl4, whose ABI the header describes.
 constexpr const char* kLibcurlSoname = "libcurl.so.4";
+
+std::atomic<bool> loaded{false};
 
 // Never closed, and curl_global_cleanup never called: the TLS library's global state lives as
 // long as the process.
@@ -31,7 +34,12 @@ std::optional<LibcurlSymbols> load() {
 
 const LibcurlSymbols* libcurl_symbols() {
     static const std::optional<LibcurlSymbols> symbols = load();
+    loaded.store(symbols.has_value(), std::memory_order_release);
     return symbols ? &*symbols : nullptr;
+}
+
+bool libcurl_loaded() {
+    return loaded.load(std::memory_order_acquire);
 }
 
 }  // namespace mb

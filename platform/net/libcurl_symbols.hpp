@@ -41,5 +41,7 @@ struct LibcurlSymbols {
 // first) and keeps it for the life of the process. None when the library or one of its entry
 // points is missing; the reason is then written to the standard error once.
 const LibcurlSymbols* libcurl_symbols();
+// Whether a call above has finished loading it, without waiting for one under way.
+bool libcurl_loaded();
 
 }  // namespace mb

@@ -63,6 +63,7 @@ GameHarness::GameHarness(HarnessOptions options)
     auto haptics = std::make_unique<RecordingHaptics>();
     haptics_ = haptics.get();
     platform_->set_haptics(std::move(haptics));
+    if (options.http_loaded_first) mb::HttpClient::load_transport();
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();
@@ -79,14 +80,6 @@ void GameHarness::start() {
     platform_->start({[this] { game_->on_start(); }, [this](float dt) { game_->on_frame(dt); },
                       [this](const mb::InputEvent& e) { game_->on_input(e); }});
     step_frame();
-    // The HTTP library loads on background work after the first frame, and the start's first
-    // request waits for it: a started game is one that has made that request. The frames taken
-    // meanwhile pass no game time.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (game_->ql_transport_loading && std::chrono::steady_clock::now() < end) {
-        platform_->step_frame(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 std::optional<mb::Image> GameHarness::step_frame(float dt, bool capture) {
