@@ -44,11 +44,38 @@ void Main::_ql_setup() {
         if (ql_pack_list_work && ql_pack_list_work->frame != platform_.frame_count())
             _ql_apply_pack_list_slice();
     });
-    // A token still on its way from the vault decides when it comes.
-    if (!ql_token_loading) _ql_start_account_requests();
+    _ql_load_transport_after_first_frame();
+}
+
+// Loading libcurl and the libraries behind it takes longer than a frame, and nothing on the
+// first frame needs it: it loads on background work once that frame is up. Already loaded, the
+// start's requests go at once.
+void Main::_ql_load_transport_after_first_frame() {
+    if (mb::HttpClient::transport_loaded()) {
+        if (!ql_token_loading) _ql_start_account_requests();
+        return;
+    }
+    ql_transport_loading = true;
+    platform_.add_poller([this, queued = false]() mutable {
+        if (queued) return;
+        if (platform_.frame_count() == 0) {
+            platform_.request_frame_within(0.0);
+            return;
+        }
+        queued = true;
+        platform_.background().run([this](mb::StopToken) -> mb::BackgroundWork::Result {
+            mb::HttpClient::load_transport();
+            return [this] {
+                ql_transport_loading = false;
+                // A token still on its way from the vault decides when it comes.
+                if (!ql_token_loading) _ql_start_account_requests();
+            };
+        });
+    });
 }
 
 void Main::_ql_start_account_requests() {
+    if (ql_transport_loading) return;  // called again once it is in
     if (!ql_token.empty()) {
         platform_.call_deferred([this] {
             // A request started while the token loaded (a server check) holds the slot.

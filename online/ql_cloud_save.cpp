@@ -23,7 +23,8 @@ Json Main::_ql_build_save_payload() const {
 }
 
 void Main::_ql_upload_cloud_save() {
-    if (ql_token.empty() || !ql_pending_request.empty()) return;
+    // The start's own request goes first, as when it holds the slot.
+    if (ql_token.empty() || ql_transport_loading || !ql_pending_request.empty()) return;
     Json body = Json::object();
     body["app_slug"] = QL_APP_SLUG;
     body["save"] = _ql_build_save_payload();

@@ -423,6 +423,10 @@ class Main {
     std::filesystem::path ql_vault_machine_id_file;
     // The token is being read from the vault at start; the start-up request waits for it.
     bool ql_token_loading = false;
+    // libcurl is being loaded on background work, after the first frame; the start-up request
+    // waits for it too.
+    bool ql_transport_loading = false;
+    void _ql_load_transport_after_first_frame();
     // Counts the account's saves: an answer of the vault asked for before the latest save
     // (a sign-in or sign-out since) no longer decides the token.
     std::uint64_t ql_account_saves = 0;

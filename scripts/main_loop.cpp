@@ -15,7 +15,7 @@ void Main::on_start() {
     _build_world();
     _build_ui();
     _connect_button_clicks();
-    _ql_setup();  // queues its first request ahead of the deferred start-up work
+    _ql_setup();
     platform_.call_deferred([this] { _finish_startup(); });
 }
 

@@ -3,13 +3,12 @@
 #include "platform/io/zip_reader.hpp"
 
 #include <sys/stat.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "platform/base/file_to_read.hpp"
+#include "platform/io/libzip_symbols.hpp"
 #include "platform/io/unique_fd.hpp"
 
 namespace mb {
@@ -18,22 +17,27 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+// Only called once open() has found the library.
+const LibzipSymbols& libzip() {
+    return *libzip_symbols();
+}
+
 std::string error_text(int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    libzip().error_init_with_code(&error, code);
+    std::string text = libzip().error_strerror(&error);
+    libzip().error_fini(&error);
     return text;
 }
 
 struct CloseFile {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { libzip().fclose(file); }
 };
 
 bool is_link_entry(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+    if (libzip().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
         return false;
     }
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
@@ -42,7 +46,7 @@ bool is_link_entry(zip_t* archive, zip_uint64_t index) {
 }  // namespace
 
 void ZipReader::Discard::operator()(zip* archive) const {
-    zip_discard(archive);
+    libzip().discard(archive);
 }
 
 ZipReader::ZipReader(std::unique_ptr<zip, Discard> archive, std::vector<ZipEntry> entries,
@@ -51,13 +55,14 @@ ZipReader::ZipReader(std::unique_ptr<zip, Discard> archive, std::vector<ZipEntry
 
 IoResult<ZipReader> ZipReader::open(const std::filesystem::path& path, ZipLimits limits) {
     // Opened here rather than by libzip, which would wait for ever on a planted pipe.
+    if (!libzip_symbols()) return IoResult<ZipReader>::failure("libzip cannot be loaded");
     UniqueFd fd(open_file_to_read(path));
     if (!fd.valid()) return IoResult<ZipReader>::failure(error_text(ZIP_ER_OPEN));
     int code = 0;
-    std::unique_ptr<zip, Discard> archive(zip_fdopen(fd.get(), 0, &code));
+    std::unique_ptr<zip, Discard> archive(libzip().fdopen(fd.get(), 0, &code));
     if (!archive) return IoResult<ZipReader>::failure(error_text(code));
     (void)fd.release();  // libzip closes it with the archive
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = libzip().get_num_entries(archive.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_entries) {
         return IoResult<ZipReader>::failure("the archive holds more than " +
                                             std::to_string(limits.max_entries) + " entries");
@@ -66,9 +71,9 @@ IoResult<ZipReader> ZipReader::open(const std::filesystem::path& path, ZipLimits
     entries.reserve(static_cast<std::size_t>(count));
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
-        if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+        if (libzip().stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !(stat.valid & ZIP_STAT_SIZE)) {
-            return IoResult<ZipReader>::failure(zip_strerror(archive.get()));
+            return IoResult<ZipReader>::failure(libzip().strerror(archive.get()));
         }
         std::string name = stat.name;
         const bool folder = !name.empty() && name.back() == '/';
@@ -78,13 +83,14 @@ IoResult<ZipReader> ZipReader::open(const std::filesystem::path& path, ZipLimits
 }
 
 ZipReader::Inflated ZipReader::inflate(std::size_t index, std::uint64_t limit, const Sink& sink) {
-    const std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(archive_.get(), index, 0));
-    if (!file) return {Outcome::failed, zip_strerror(archive_.get()), 0};
+    const std::unique_ptr<zip_file_t, CloseFile> file(
+        libzip().fopen_index(archive_.get(), index, 0));
+    if (!file) return {Outcome::failed, libzip().strerror(archive_.get()), 0};
     std::array<std::uint8_t, kChunkBytes> chunk;
     std::uint64_t inflated = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), chunk.data(), chunk.size());
-        if (n < 0) return {Outcome::failed, zip_file_strerror(file.get()), inflated};
+        const zip_int64_t n = libzip().fread(file.get(), chunk.data(), chunk.size());
+        if (n < 0) return {Outcome::failed, libzip().file_strerror(file.get()), inflated};
         if (n == 0) break;
         inflated += static_cast<std::uint64_t>(n);
         if (inflated > limit) {

@@ -1,6 +1,5 @@
 #include "platform/net/http_client.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "platform/net/http_url_rules.hpp"
+#include "platform/net/libcurl_symbols.hpp"
 
 namespace mb {
 namespace {
@@ -84,15 +84,15 @@ std::optional<std::string> read_text(const char* path) {
 }
 
 // The system's authority bundle as this libcurl was built to find it.
-std::string system_authorities() {
-    CURL* easy = curl_easy_init();
+std::string system_authorities(const LibcurlSymbols& curl) {
+    CURL* easy = curl.easy_init();
     if (!easy) return {};
     char* path = nullptr;
     std::string bundle;
-    if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+    if (curl.easy_getinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
         bundle = read_text(path).value_or(std::string());
     }
-    curl_easy_cleanup(easy);
+    curl.easy_cleanup(easy);
     return bundle;
 }
 
@@ -102,24 +102,25 @@ struct ParsedUrl {
     std::string scheme;
     std::string host;
 };
-std::optional<ParsedUrl> parse_url(const std::string& url) {
-    CURLU* handle = curl_url();
+std::optional<ParsedUrl> parse_url(const LibcurlSymbols* curl, const std::string& url) {
+    if (!curl) return std::nullopt;
+    CURLU* handle = curl->url();
     if (!handle) return std::nullopt;
     std::optional<ParsedUrl> parsed;
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    if (curl->url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl->url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
         parsed = ParsedUrl{scheme, {}};
-        if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) parsed->host = host;
+        if (curl->url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) parsed->host = host;
         for (char& c : parsed->host)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (parsed->host.size() > 1 && parsed->host.front() == '[')
             parsed->host = parsed->host.substr(1, parsed->host.size() - 2);
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(handle);
+    curl->free(scheme);
+    curl->free(host);
+    curl->url_cleanup(handle);
     return parsed;
 }
 
@@ -155,6 +156,9 @@ HttpResult result_of(CURLcode code) {
 }  // namespace
 
 struct HttpClient::Impl {
+    TransportLoader loader = nullptr;
+    bool transport_loaded = false;
+    const LibcurlSymbols* curl = nullptr;  // none: the library could not be loaded
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -162,8 +166,21 @@ struct HttpClient::Impl {
     HttpResponse response;
     BodySink sink;
     Done done;
-    std::string authorities;  // the system's bundle plus the extra ones; empty: libcurl's own
+    // The extra authorities asked for; with the system's bundle before them once the library is
+    // in (empty: libcurl's own).
+    std::string extra_authorities;
+    std::string authorities;
     int start_error = 0;
+
+    // The library and a multi handle, made on the first request.
+    bool ready() {
+        if (!transport_loaded) {
+            transport_loaded = true;
+            curl = loader();
+            if (curl) multi = curl->multi_init();
+        }
+        return multi != nullptr;
+    }
 
     void release_transfer() {
         if (sink.fd >= 0) {
@@ -171,26 +188,34 @@ struct HttpClient::Impl {
             sink.fd = -1;
         }
         if (easy) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
+            curl->multi_remove_handle(multi, easy);
+            curl->easy_cleanup(easy);
             easy = nullptr;
         }
         if (headers) {
-            curl_slist_free_all(headers);
+            curl->slist_free_all(headers);
             headers = nullptr;
         }
     }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->multi = curl_multi_init();
+HttpClient::HttpClient() : HttpClient(libcurl_symbols) {}
+
+HttpClient::HttpClient(TransportLoader loader) : impl_(std::make_unique<Impl>()) {
+    impl_->loader = loader;
 }
 
 HttpClient::~HttpClient() {
     impl_->release_transfer();
-    curl_multi_cleanup(impl_->multi);
-    curl_global_cleanup();
+    if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
+}
+
+bool HttpClient::load_transport() {
+    return libcurl_symbols() != nullptr;
+}
+
+bool HttpClient::transport_loaded() {
+    return libcurl_loaded();
 }
 
 bool HttpClient::busy() const {
@@ -204,8 +229,9 @@ int HttpClient::start_error() const {
 bool HttpClient::request(const HttpRequest& request, Done done) {
     Impl& s = *impl_;
     s.start_error = CURLE_FAILED_INIT;
-    if (busy() || !s.multi) return false;
-    const std::optional<ParsedUrl> url = parse_url(request.url);
+    if (busy() || !s.ready()) return false;
+    const LibcurlSymbols& curl = *s.curl;
+    const std::optional<ParsedUrl> url = parse_url(s.curl, request.url);
     if (url && url->scheme != "http" && url->scheme != "https") {
         s.start_error = CURLE_UNSUPPORTED_PROTOCOL;
         return false;
@@ -223,7 +249,7 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
             return false;
         }
     }
-    s.easy = curl_easy_init();
+    s.easy = curl.easy_init();
     if (!s.easy) {
         if (fd >= 0) ::close(fd);
         return false;
@@ -233,34 +259,39 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     s.done = std::move(done);
     s.body = request.body;
     for (const std::string& line : request.headers)
-        s.headers = curl_slist_append(s.headers, line.c_str());
+        s.headers = curl.slist_append(s.headers, line.c_str());
 
-    curl_easy_setopt(s.easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(s.easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    CURL* easy = s.easy;
+    curl.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method != "GET" && request.method != "HEAD") {
-        curl_easy_setopt(s.easy, CURLOPT_POSTFIELDS, s.body.c_str());
-        curl_easy_setopt(s.easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(s.body.size()));
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, s.body.c_str());
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(s.body.size()));
     }
-    if (request.method == "HEAD") curl_easy_setopt(s.easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.headers);
-    curl_easy_setopt(s.easy, CURLOPT_TIMEOUT, request.timeout_seconds);
-    curl_easy_setopt(s.easy, CURLOPT_NOSIGNAL, 1L);
+    if (request.method == "HEAD") curl.easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, s.headers);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT, request.timeout_seconds);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // libcurl would take a proxy from the environment (http_proxy, HTTPS_PROXY, ALL_PROXY):
     // requests, with their passwords and tokens, go only to the address they name.
-    curl_easy_setopt(s.easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(s.easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(s.easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_PROXY, "");
+    curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.extra_authorities.empty() && s.authorities.empty()) {
+        // A bundle given to libcurl replaces its default file, so the system's bundle goes first.
+        s.authorities = system_authorities(curl) + s.extra_authorities;
+    }
     if (!s.authorities.empty()) {
         curl_blob blob{s.authorities.data(), s.authorities.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(s.easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl.easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(s.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(s.easy, CURLOPT_MAXFILESIZE_LARGE,
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.max_body_bytes));
-    curl_easy_setopt(s.easy, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(s.easy, CURLOPT_WRITEDATA, &s.sink);
-    if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &s.sink);
+    if (curl.multi_add_handle(s.multi, easy) != CURLM_OK) {
         s.release_transfer();
         return false;
     }
@@ -268,19 +299,20 @@ bool HttpClient::request(const HttpRequest& request, Done done) {
     // Starts the transfer now rather than a frame later. Even an answer that is already complete
     // waits for poll(): the callback never runs inside the call that started its request.
     int running = 0;
-    curl_multi_perform(s.multi, &running);
+    curl.multi_perform(s.multi, &running);
     return true;
 }
 
 void HttpClient::poll() {
     Impl& s = *impl_;
     if (!s.easy) return;
+    const LibcurlSymbols& curl = *s.curl;
     s.sink.this_poll = 0;
-    if (std::exchange(s.sink.paused, false)) curl_easy_pause(s.easy, CURLPAUSE_CONT);
+    if (std::exchange(s.sink.paused, false)) curl.easy_pause(s.easy, CURLPAUSE_CONT);
     int running = 0;
-    curl_multi_perform(s.multi, &running);
+    curl.multi_perform(s.multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(s.multi, &queued)) {
+    while (CURLMsg* message = curl.multi_info_read(s.multi, &queued)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != s.easy) continue;
         const CURLcode code = s.sink.over_cap       ? CURLE_FILESIZE_EXCEEDED
                               : s.sink.write_failed ? CURLE_WRITE_ERROR
@@ -288,9 +320,9 @@ void HttpClient::poll() {
         s.response.result = result_of(code);
         s.response.code = static_cast<int>(code);
         if (code == CURLE_OK) {
-            curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &s.response.status);
+            curl.easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &s.response.status);
         } else {
-            s.response.error = curl_easy_strerror(code);
+            s.response.error = curl.easy_strerror(code);
         }
         s.release_transfer();
         // Idle before the callback, so that the callback may start the next request.
@@ -309,21 +341,19 @@ void HttpClient::cancel() {
 bool HttpClient::add_trusted_authorities(const std::string& pem_file) {
     const std::optional<std::string> extra = read_text(pem_file.c_str());
     if (!extra || extra->find("-----BEGIN CERTIFICATE-----") == std::string::npos) return false;
-    // A bundle given to libcurl replaces its default file, so the system's bundle goes first.
-    std::string combined = impl_->authorities.empty() ? system_authorities() : impl_->authorities;
-    combined += "\n";
-    combined += *extra;
-    impl_->authorities = std::move(combined);
+    impl_->extra_authorities += "\n";
+    impl_->extra_authorities += *extra;
+    impl_->authorities.clear();  // made again, with this one, at the next request
     return true;
 }
 
 std::string HttpClient::url_host(const std::string& url) {
-    const std::optional<ParsedUrl> parsed = parse_url(url);
+    const std::optional<ParsedUrl> parsed = parse_url(libcurl_symbols(), url);
     return parsed ? parsed->host : std::string();
 }
 
 bool HttpClient::is_confidential_url(const std::string& url) {
-    const std::optional<ParsedUrl> parsed = parse_url(url);
+    const std::optional<ParsedUrl> parsed = parse_url(libcurl_symbols(), url);
     return parsed && is_confidential(parsed->scheme, parsed->host);
 }
 

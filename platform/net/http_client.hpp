@@ -1,6 +1,8 @@
 #pragma once
 // One HTTP(S) request at a time through libcurl's multi interface, advanced by poll() once a
-// frame on the main thread: no threads, no blocking. The completion callback runs from
+// frame on the main thread: no threads, no blocking. libcurl is loaded by the first call that
+// needs it (load_transport() loads it ahead, off the frame loop); without it every request fails
+// to start. The completion callback runs from
 // poll() with the transport result, the status code and the body bytes. Certificates are
 // always verified, against the system's authorities and, when given, one extra authority file
 // trusted besides them (a local service's own). A body is received only up to a cap, so a
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace mb {
+
+struct LibcurlSymbols;
 
 enum class HttpResult {
     ok,                // a complete answer arrived (whatever its status code)
@@ -62,6 +66,10 @@ class HttpClient {
     using Done = std::function<void(HttpResponse)>;
 
     HttpClient();
+    // Takes libcurl's entry points from the given loader (a test's stand-in for a machine
+    // without the library).
+    using TransportLoader = const LibcurlSymbols* (*)();
+    explicit HttpClient(TransportLoader loader);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -77,6 +85,12 @@ class HttpClient {
     void poll();
     // Drops the request in flight without calling its callback.
     void cancel();
+
+    // Loads the library behind every client now, from any thread (it takes a while: tens of
+    // milliseconds); false when it cannot be loaded. Otherwise the first request loads it.
+    static bool load_transport();
+    // Whether it has been loaded (without waiting for a load under way).
+    static bool transport_loaded();
 
     // Trusts the authorities of a PEM file besides the system's, for the requests that follow.
     // False (and nothing changed) when the file cannot be read or holds no certificate.

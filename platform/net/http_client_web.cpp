@@ -253,6 +253,14 @@ void HttpClient::cancel() {
     s.outcome.reset();
 }
 
+bool HttpClient::load_transport() {
+    return true;  // the page's fetch is always there
+}
+
+bool HttpClient::transport_loaded() {
+    return true;
+}
+
 bool HttpClient::add_trusted_authorities(const std::string& /*pem_file*/) {
     return false;  // the browser alone decides whom it trusts
 }

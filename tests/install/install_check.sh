@@ -91,7 +91,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libgles2 libzip fonts-dejavu-core libsecret-1-0; do
+for lib in libsdl2 libgles2 libzip fonts-dejavu-core libsecret-1-0 libcurl4; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"

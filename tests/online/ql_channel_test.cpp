@@ -180,6 +180,26 @@ TEST_F(QlChannel, ClassifiesEachAnswerInOrder) {
     }
 }
 
+// Nothing of the first frame needs libcurl: the game loads it on background work once that frame
+// is up, and the server check goes out then.
+TEST_F(QlChannel, TheServerCheckWaitsForTheHttpLibraryLoadedAfterTheFirstFrame) {
+    if (mb::HttpClient::transport_loaded())
+        GTEST_SKIP() << "an earlier test of this process loaded it";
+    testing::HarnessOptions options;
+    options.ql_api_base = server.base();
+    options.http_loaded_first = false;
+    testing::GameHarness harness(options);
+    const Main& g = harness.game();
+    EXPECT_TRUE(g.ql_transport_loading);
+    EXPECT_FALSE(mb::HttpClient::transport_loaded());
+    EXPECT_TRUE(g.ql_pending_request.empty());
+    ASSERT_TRUE(run_until(
+        harness, [&g] { return !g.ql_transport_loading; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(run_until_ql_idle(harness));
+    ASSERT_EQ(server.seen().size(), 1u);
+    EXPECT_EQ(server.seen()[0].route, "/health");
+}
+
 TEST_F(QlChannel, TransportFailuresAreReportedWithTheUrl) {
     // Port 1 has no listener on a test machine: the connection is refused at once.
     auto harness = start_game("http://127.0.0.1:1/quillory/api/v1");

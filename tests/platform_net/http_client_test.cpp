@@ -1,9 +1,10 @@
 // The HTTP client against a real server on 127.0.0.1: answers, request bodies and headers,
 // transport failures, the one-request slot, the cap on a received body, the URLs that cannot
-// start, and percent-encoding.
+// start, percent-encoding, and libcurl loaded only by the first request (or not at all).
 
 #include "platform/net/http_client.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -275,6 +276,28 @@ TEST(HttpClient, UrlsThatCannotStartAndTheirCodes) {
         EXPECT_FALSE(client.request(get(c.url), [](const HttpResponse&) { FAIL(); })) << c.url;
         EXPECT_EQ(client.start_error(), c.code) << c.url;
         EXPECT_FALSE(client.busy());
+    }
+}
+
+TEST(HttpClient, TheLibraryLoadsWithTheFirstRequest) {
+    if (dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD))
+        GTEST_SKIP() << "an earlier test of this process loaded it";
+    LocalServer server;
+    HttpClient client;
+    EXPECT_TRUE(client.add_trusted_authorities("/etc/ssl/certs/ca-certificates.crt"));
+    EXPECT_EQ(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(text(run(client, get(server.url("/hello")))), "hi there");
+    EXPECT_NE(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(HttpClient, WithoutItsLibraryNoRequestStarts) {
+    HttpClient client([]() -> const LibcurlSymbols* { return nullptr; });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(
+            client.request(get("http://127.0.0.1:9/hello"), [](const HttpResponse&) { FAIL(); }));
+        EXPECT_EQ(client.start_error(), 2);  // CURLE_FAILED_INIT
+        EXPECT_FALSE(client.busy());
+        client.poll();
     }
 }
 

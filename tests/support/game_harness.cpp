@@ -71,6 +71,7 @@ GameHarness::GameHarness(HarnessOptions options)
     auto haptics = std::make_unique<RecordingHaptics>();
     haptics_ = haptics.get();
     platform_->set_haptics(std::move(haptics));
+    if (options.http_loaded_first) mb::HttpClient::load_transport();
     game_ = std::make_unique<Main>(*platform_);
     game_->ql_api_base = options.ql_api_base;
     game_->ql_extra_ca_file.clear();

@@ -31,8 +31,11 @@ class TempFolder {
 
 struct HarnessOptions {
     glm::ivec2 size{540, 960};
-    bool render = false;             // a real GLES context on the offscreen driver
-    bool start = true;               // run the start handler and the first frame
+    bool render = false;  // a real GLES context on the offscreen driver
+    bool start = true;    // run the start handler and the first frame
+    // The HTTP library loaded before the start, so that the start's requests go on the first
+    // frame; false: the game loads it itself after that frame (unless this process has it).
+    bool http_loaded_first = true;
     std::filesystem::path user_dir;  // the per-user data folder; a fresh temp folder when empty
     std::filesystem::path
         resource_dir;  // the app's resource folder; an empty temp folder when empty
