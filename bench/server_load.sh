@@ -181,7 +181,10 @@ start_engine() {  # ENGINE SERVER DATABASE_URL [serve flags...]
     token[$engine]=$(register "$base" bench)
     lua_post "$work/save-$name.lua" "$save" "${token[$engine]}"
     # Sign-ups hash like sign-ins: a few at a time keeps the hashing cores busy.
-    seq "$accounts" | xargs -P 8 -I{} bash -c "$(declare -f register); register $base player{}" >"$work/tokens-$name.txt"
+    # A file per account: the lines of parallel writers to one file can run into each other.
+    mkdir -p "$work/tokens-$name"
+    seq "$accounts" | xargs -P 8 -I{} bash -c "$(declare -f register); register $base player{} >$work/tokens-$name/{}"
+    cat "$work/tokens-$name"/* >"$work/tokens-$name.txt"
     lua_post_rotating "$work/saves-$name.lua" "$save" "$work/tokens-$name.txt"
 }
 lua_post "$work/login.lua" '{"email":"bench@example.com","password":"correct horse","device_id":"bench","device_name":"wrk"}' ""

@@ -60,7 +60,7 @@ class Connection {
         if (ec) co_return;
         peer_ = peer.address();
         // The table may close this connection from any thread: the close runs on this
-        // connection's strand, and only while the stream is there.
+        // connection's own I/O thread, and only while the stream is there.
         const auto alive = std::make_shared<beast::tcp_stream*>(&tcp());
         entry_ =
             context_.table.admit(limit_key(address_text(peer_)),

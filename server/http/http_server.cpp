@@ -6,17 +6,19 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "server/http/listen_address.hpp"
 #include "server/http/live_connections.hpp"
@@ -44,15 +46,42 @@ asio::awaitable<void> serve_counted(Stream stream, ConnectionContext& context,
     co_await serve_connection(std::move(stream), context);
 }
 
-asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, asio::io_context& io,
+// One I/O context per I/O thread, connections dealt out in turn: a connection lives on one
+// thread, so its handlers need no strand, and the threads share no scheduler lock (with one
+// context run by every thread, that lock was where a busy service spent its time).
+class IoContexts {
+  public:
+    explicit IoContexts(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            contexts_.push_back(std::make_unique<asio::io_context>(1));
+            keep_.push_back(asio::make_work_guard(*contexts_.back()));
+        }
+    }
+    asio::io_context& first() { return *contexts_.front(); }
+    asio::io_context& next() { return *contexts_[next_++ % contexts_.size()]; }
+    void run_all() {
+        std::vector<std::thread> threads;
+        for (auto& context : contexts_) threads.emplace_back([&context] { context->run(); });
+        for (std::thread& thread : threads) thread.join();
+    }
+    void stop_all() {
+        for (auto& context : contexts_) context->stop();
+    }
+
+  private:
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_;
+    std::size_t next_ = 0;  // only the accepting context deals
+};
+
+asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, IoContexts& ios,
                                          ConnectionContext& context, asio::ssl::context* tls,
                                          LiveConnections& live, LiveConnections::Ticket) {
-    asio::steady_timer pause(io);
+    asio::steady_timer pause(ios.first());
     for (;;) {
-        // Each connection on a strand of its own: any I/O thread may run it, one at a time.
-        const asio::any_io_executor strand = asio::make_strand(io);
+        const asio::any_io_executor home = ios.next().get_executor();
         auto [ec, socket] =
-            co_await acceptor.async_accept(strand, asio::as_tuple(asio::use_awaitable));
+            co_await acceptor.async_accept(home, asio::as_tuple(asio::use_awaitable));
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
         if (ec) {  // out of descriptors, most likely: let closing connections free some
             pause.expires_after(std::chrono::milliseconds(50));
@@ -63,12 +92,12 @@ asio::awaitable<void> accept_connections(tcp::acceptor& acceptor, asio::io_conte
         beast::tcp_stream stream(std::move(socket));
         if (tls)
             asio::co_spawn(
-                strand,
+                home,
                 serve_counted(beast::ssl_stream<beast::tcp_stream>(std::move(stream), *tls),
                               context, LiveConnections::Ticket(live)),
                 asio::detached);
         else
-            asio::co_spawn(strand,
+            asio::co_spawn(home,
                            serve_counted(std::move(stream), context, LiveConnections::Ticket(live)),
                            asio::detached);
     }
@@ -203,9 +232,9 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     ConnectionTable table(options.caps);
     LiveConnections live;
     RequestIds ids;
-    asio::io_context io(static_cast<int>(io_threads));
+    IoContexts ios(io_threads);
     std::vector<tcp::acceptor> acceptors;
-    if (!open_acceptors(acceptors, io, *endpoints, options)) return 1;
+    if (!open_acceptors(acceptors, ios.first(), *endpoints, options)) return 1;
     asio::thread_pool workers(options.threads);
     ConnectionContext context{api,      dispatcher,     log,
                               ids,      workers,        table,
@@ -213,22 +242,21 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
     // Half of the I/O threads at most (none when there is one), so the rest always serve.
     InlineSlots quick_reads(io_threads / 2);
     context.quick_reads = &quick_reads;
-    // On a strand, so that a stop may close the acceptors between two of their accepts.
-    const asio::any_io_executor accepting = asio::make_strand(io);
+    // The acceptors live on the first context's one thread, so a stop closes them between two
+    // of their accepts.
+    const asio::any_io_executor accepting = ios.first().get_executor();
     for (tcp::acceptor& acceptor : acceptors)
         asio::co_spawn(accepting,
-                       accept_connections(acceptor, io, context, tls ? &*tls : nullptr, live,
+                       accept_connections(acceptor, ios, context, tls ? &*tls : nullptr, live,
                                           LiveConnections::Ticket(live)),
                        asio::detached);
     std::thread stopper([&] {
         wait_for_stop_signal();
         stop_gracefully(api, options.stop, accepting, acceptors, live);
-        io.stop();
+        ios.stop_all();
     });
     on_listening(acceptors.front().local_endpoint().port());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < io_threads; ++i) threads.emplace_back([&io] { io.run(); });
-    for (std::thread& thread : threads) thread.join();
+    ios.run_all();
     stopper.join();
     workers.join();
     return 0;

@@ -44,7 +44,8 @@ TEST_F(QlAccountKeyring, TheTokenLivesInTheKeyringAndNowhereElse) {
     {
         auto harness = start_game(server.base(), user.path());
         EXPECT_EQ(harness->game().ql_token, kCanary);
-        EXPECT_EQ(harness->game()._ql_vault().backend(), mb::VaultBackend::secret_service);
+        EXPECT_EQ(harness->game()._ql_vault().backend(), mb::VaultBackend::secret_service)
+            << keyring.report();
         EXPECT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1);
         EXPECT_TRUE(mb::test::files_containing(user.path(), kCanary).empty());
     }
@@ -67,7 +68,8 @@ TEST_F(QlAccountKeyring, TheTokenLivesInTheKeyringAndNowhereElse) {
 TEST_F(QlAccountKeyring, AKeyringThatAnswersLateHoldsNoFrame) {
     using Clock = std::chrono::steady_clock;
     start_game(server.base(), user.path());  // the token moves into the keyring
-    ASSERT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1);
+    ASSERT_EQ(mb::test::keyring_items(keyring.bus_address(), QL_APP_SLUG, "127.0.0.1"), 1)
+        << keyring.report();
 
     const std::size_t seen_before = server.seen().size();
     keyring.freeze();

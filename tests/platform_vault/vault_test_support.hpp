@@ -354,7 +354,8 @@ class KeyringSession {
     void thaw() { keyring_->signal(SIGCONT); }
     // For a failing test's message: whether the keyring still runs, and what it logged.
     std::string report() {
-        return "keyring " + keyring_->state() + "; its log: " + read_text(home_ / "keyring.log");
+        return "keyring " + keyring_->state() + "; its log: " + read_text(home_ / "keyring.log") +
+               "; the bus log: " + read_text(home_ / "dbus.log");
     }
 
   private:
