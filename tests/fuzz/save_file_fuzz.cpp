@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     game._save_progress();
+    game.save_writes.finish();  // the file is written off the frame
     const auto text = mb::read_file_text(save);
     if (!text || !mb::parse_json(*text)) std::abort();
     return 0;
