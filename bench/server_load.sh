@@ -5,7 +5,7 @@
 # query and answer behind a bare cpp-httplib exchange, and without HTTP) and curl fetching the
 # same archive from a static file server.
 # Each store is measured with this build's service ("new") and an earlier one ("old") in the
-# same run and on the same cores, taking turns route by route for ROUNDS (default 3) rounds:
+# same run and on the same cores, taking turns route by route for ROUNDS (default 4) rounds:
 # OLD_SERVER=PATH names its binary, else the script builds quillory-server of commit
 # OLD_COMMIT (default c155686, the last on cpp-httplib) from `git archive` in its temp folder.
 # Also measured: the service's resident memory with IDLE (default 10000) connections open,
@@ -33,7 +33,7 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-8}
 idle=${IDLE:-10000}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-4}
 accounts=${ACCOUNTS:-100}
 many_saves="POST /save from $accounts accounts"
 all_routes="/health,/me/library,library floor,POST /save,$many_saves,GET /save,/auth/login,download"
@@ -229,15 +229,31 @@ measure_route() {  # ENGINE ROUTE: one run of one route
     esac
 }
 
+# Each engine writes its own database, and the faster one takes many more saves: on PostgreSQL
+# its tables then hold more dead rows and autovacuum works there during the next rows. Both
+# databases are vacuumed before every route, so each row starts from the same state.
+settle_store() {  # STORE
+    [[ $1 == postgresql ]] || return 0
+    local db
+    for db in bench_old bench_new; do
+        as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "VACUUM (ANALYZE)" "$db"
+    done
+    as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CHECKPOINT" postgres
+}
+
 # The two engines of one store, both up on the same cores, take turns route by route, round
 # after round: on a shared machine both see the same load, and the spread over the rounds
-# shows how much it moved.
+# shows how much it moved. The order of the two alternates by round, so neither is always the
+# one that runs on cores still warm (or throttled) from the other's turn.
 bench_store() {  # STORE
-    local store=$1 round route engine
+    local store=$1 round route engine order
     for round in $(seq "$rounds"); do
+        order=("$store old" "$store new")
+        if ((round % 2 == 0)); then order=("$store new" "$store old"); fi
         for route in "${routes[@]}"; do
+            settle_store "$store"
             if [[ $route == /health ]]; then run_wrk "bare $store" /health "http://127.0.0.1:$bare_port/health"; fi
-            for engine in "$store old" "$store new"; do measure_route "$engine" "$route"; done
+            for engine in "${order[@]}"; do measure_route "$engine" "$route"; done
         done
         if [[ ,${ROUTES:-$all_routes}, == *,/auth/login,* ]]; then
             taskset -c "$hash_cores" "$pwhash" "$hash_count" 5 --processes | sed "s/^/raw $store|argon2id, $hash_count processes|/; s/$/||/" >>"$runs"

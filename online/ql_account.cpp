@@ -21,7 +21,8 @@ mb::VaultThread& Main::_ql_vault() {
     if (!ql_vault) {
         mb::VaultOptions options;
         options.application = QL_APP_SLUG;
-        options.host = mb::HttpClient::url_host(ql_api_base);
+        // The URL parser is libcurl's, loaded on first use: not on the frame loop's thread.
+        options.find_host = [url = ql_api_base] { return mb::HttpClient::url_host(url); };
         options.label = std::string(QL_APP_LABEL) + " Quillory account";
         options.fallback_file = platform_.files().resolve(kVaultFallbackPath);
         options.key_file = platform_.files().resolve(kVaultKeyPath);

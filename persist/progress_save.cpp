@@ -43,14 +43,19 @@ void Main::_load_progress() {
 void Main::_save_progress() {
     const std::filesystem::path path = platform_.files().resolve(SAVE_PATH);
     std::string text = mb::to_file_text(progress_fields_json(*this));
-    // A save made while a request is in flight reaches the service with a later one. One that
-    // goes to the service now is written first, at once: a write that fails sends nothing.
-    if (!ql_token.empty() && ql_pending_request.empty()) {
-        save_writes.finish();  // the file's writes stay in order
-        if (mb::replace_file_atomic(path, text)) _ql_upload_cloud_save();
+    // A save made while a request is in flight reaches the service with a later one.
+    if (ql_token.empty() || !ql_pending_request.empty() || ql_transport_loading) {
+        save_writes.replace(path, std::move(text));
         return;
     }
-    save_writes.replace(path, std::move(text));
+    // The upload holds the slot while the file is written off the frame, so that what is asked
+    // for meanwhile follows it as it would follow the upload; a write that fails sends nothing.
+    ql_pending_request = "save_post";
+    save_writes.replace(path, std::move(text), [this](bool written) {
+        ql_pending_request.clear();
+        if (written) _ql_upload_cloud_save();
+        if (ql_pending_request.empty()) _ql_start_next_pack_download();  // what waited for it
+    });
 }
 
 }  // namespace marbleton

@@ -44,6 +44,7 @@ const char* vault_backend_name(VaultBackend backend) {
 }
 
 CredentialVault::CredentialVault(VaultOptions options) : options_(std::move(options)) {
+    if (options_.find_host) options_.host = options_.find_host();
     bus_address_ = environment_bus_address();
     service_running_ = secret_service_running(service_entry(options_, bus_address_));
     backend_ = preferred_backend();

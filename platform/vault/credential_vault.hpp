@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,11 @@ enum class VaultBackend { secret_service, sealed_file, none };
 const char* vault_backend_name(VaultBackend backend);
 
 struct VaultOptions {
-    std::string application;              // names the game in the entry's attributes
-    std::string host;                     // the service host the secret is for
+    std::string application;  // names the game in the entry's attributes
+    std::string host;         // the service host the secret is for
+    // When set, finds the host on the vault's own thread, where it may take its time (a URL
+    // parser whose library is loaded on first use); it then replaces `host`.
+    std::function<std::string()> find_host;
     std::string label;                    // what keyring managers show for the entry
     std::filesystem::path fallback_file;  // in the per-user data folder
     // Empty: the system's machine id. Tests point this at their own file.

@@ -35,6 +35,7 @@ std::string entry_key(const VaultOptions& options) {
 }  // namespace
 
 CredentialVault::CredentialVault(VaultOptions options) : options_(std::move(options)) {
+    if (options_.find_host) options_.host = options_.find_host();
     service_running_ = false;  // no Secret Service in a browser
     backend_ = preferred_backend();
 }

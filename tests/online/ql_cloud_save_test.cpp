@@ -115,11 +115,17 @@ TEST_F(CloudSave, ASaveUploadsOnlyWhenSignedInIdleAndWritten) {
     Main& g = h->game();
     g.ql_token.clear();
     g._save_progress();
+    g.save_writes.finish();
     EXPECT_TRUE(g.ql_pending_request.empty());
 
+    // The file is written off the frame; the upload starts once it is on disk.
     g.ql_token = "token-of-the-test";
     g.current_level = 5;
     g._save_progress();
+    EXPECT_EQ(g.ql_pending_request, "save_post");  // held while the file is written
+    EXPECT_TRUE(lines().empty());
+    g.save_writes.finish();
+    EXPECT_EQ(saved_file()["current_level"], 5);
     EXPECT_EQ(g.ql_pending_request, "save_post");
     ASSERT_TRUE(settle(*h));
     ASSERT_EQ(lines(), std::vector<std::string>{kUpload});
@@ -150,6 +156,7 @@ TEST_F(CloudSave, ASaveUploadsOnlyWhenSignedInIdleAndWritten) {
     fs::remove(user_.path() / "marbleton_save.json");
     fs::create_directory(user_.path() / "marbleton_save.json");
     g._save_progress();
+    g.save_writes.finish();
     EXPECT_TRUE(g.ql_pending_request.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -74,6 +75,29 @@ TEST(VaultThread, RequestsMadeBeforeItGoesAreCarriedOut) {
     }
     EXPECT_EQ(CredentialVault(sealed_options(temp)).load(),
               std::optional<std::string>("kept at quit"));
+}
+
+// The game's host comes from a URL parser that loads its library on first use: found on the
+// vault's thread, never the caller's, and the entry is the host's.
+TEST(VaultThread, FindsItsHostOnItsOwnThread) {
+    const test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "");
+    test::TempFolder temp;
+    VaultOptions options = sealed_options(temp);
+    options.host.clear();
+    std::atomic<bool> found_here{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    options.find_host = [&found_here, caller] {
+        found_here = std::this_thread::get_id() == caller;
+        return std::string("127.0.0.1");
+    };
+    {
+        VaultThread vault(options);
+        vault.store("for the found host");
+        answer_all(vault);
+    }
+    EXPECT_FALSE(found_here);
+    EXPECT_EQ(CredentialVault(sealed_options(temp)).load(),
+              std::optional<std::string>("for the found host"));
 }
 
 TEST(VaultThread, QuittingDoesNotWaitOutABusThatNeverAnswers) {
