@@ -6,18 +6,15 @@
 #include <cmath>
 #include <cstddef>
 
+#include <glm/common.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gfx/rect_quads.hpp"
 #include "platform/gfx/ui_shaders.hpp"
 
 namespace mb {
 
 namespace {
-
-constexpr float kEdgeMargin = 1.0f;  // rectangles grow by this so that their soft edge shows
-// Below this the interior is not worth a quad (and a draw call) of its own: small rectangles
-// (buttons in a grid, swatches) stay one quad each and batch together.
-constexpr float kLeastInterior = 48.0f;
 
 const void* offset(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
@@ -50,35 +47,34 @@ struct UiPass::Builder {
             add_quad(Kind::shape, min, max, centre, half, params, rect.fill, rect.border_color,
                      {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
         };
-        const glm::vec2 outer_min = rect.position - kEdgeMargin;
-        const glm::vec2 outer_max = rect.position + rect.size + kEdgeMargin;
-        // Pixels this far inside every edge are past the corners, the border and the soft
-        // edge: the distance would give them the fill, whole.
-        const float inset = std::max(radius, border + 1.0f);
-        const glm::vec2 inner_min = rect.position + inset;
-        const glm::vec2 inner_max = rect.position + rect.size - inset;
-        if (inner_max.x - inner_min.x < kLeastInterior ||
-            inner_max.y - inner_min.y < kLeastInterior) {
-            shape(outer_min, outer_max);
-            return;
-        }
-        shape(outer_min, {outer_max.x, inner_min.y});
-        shape({outer_min.x, inner_min.y}, {inner_min.x, inner_max.y});
-        shape({inner_max.x, inner_min.y}, {outer_max.x, inner_max.y});
-        shape({outer_min.x, inner_max.y}, outer_max);
-        if (rect.fill.w > 0.0f) {
-            add_quad(Kind::fill, inner_min, inner_max, centre, half, params, rect.fill,
-                     rect.border_color, {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
+        const RectQuads quads = rect_quads(rect.position, rect.size, radius, border, grid_origin());
+        for (std::size_t i = 0; i < quads.rim_count; ++i) shape(quads.rim[i].min, quads.rim[i].max);
+        if (rect.fill.w <= 0.0f) return;  // the interior shows nothing
+        for (std::size_t i = 0; i < quads.interior_count; ++i) {
+            add_quad(Kind::fill, quads.interior[i].min, quads.interior[i].max, centre, half, params,
+                     rect.fill, rect.border_color, {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
         }
     }
+
+    // The rasteriser's blocks start at the framebuffer's bottom row.
+    glm::vec2 grid_origin() const { return {0.0f, static_cast<float>(size.y % 4)}; }
 
     void operator()(const DrawImage& image) {
         if (!image.texture || image.size.x <= 0.0f || image.size.y <= 0.0f) return;
         const GLuint texture = gpu.texture(image.texture.get(), false);
         const glm::vec2 half = image.size * 0.5f;
-        add_quad(Kind::image, image.position, image.position + image.size, image.position + half,
-                 half, {0.0f, 0.0f, 1.0f, 0.0f}, image.tint, glm::vec4(0.0f), image.uv_min,
-                 image.uv_max, texture);
+        add_quad(texel_for_pixel(image) ? Kind::glyph : Kind::image, image.position,
+                 image.position + image.size, image.position + half, half, {0.0f, 0.0f, 1.0f, 0.0f},
+                 image.tint, glm::vec4(0.0f), image.uv_min, image.uv_max, texture);
+    }
+
+    // Text: each pixel centre falls on a texel's centre, where filtering would give that
+    // texel alone at four times the reads.
+    static bool texel_for_pixel(const DrawImage& image) {
+        const glm::vec2 texels = (image.uv_max - image.uv_min) *
+                                 glm::vec2(image.texture->width(), image.texture->height());
+        const glm::vec2 slack = glm::abs(texels - image.size);
+        return image.position == glm::floor(image.position) && slack.x < 1e-3f && slack.y < 1e-3f;
     }
 
     void operator()(const DrawClipPush& clip) {
@@ -140,6 +136,12 @@ UiPass::UiPass(const ProgramCache* cache)
       images_("2d images", ui_shaders::kVertex, ui_shaders::kImageFragment, {}, cache) {
     images_.use();
     glUniform1i(images_.uniform("u_texture"), 0);
+    for (const GLenum filter : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
+        glSamplerParameteri(nearest_.get(), filter, GL_NEAREST);
+    }
+    for (const GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
+        glSamplerParameteri(nearest_.get(), wrap, GL_CLAMP_TO_EDGE);
+    }
 
     glBindVertexArray(vertex_array_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.get());
@@ -195,6 +197,7 @@ const GlProgram& UiPass::program_for(Kind kind) const {
         case Kind::fill:
             return fills_;
         case Kind::image:
+        case Kind::glyph:
             return images_;
         case Kind::shape:
             break;
@@ -230,11 +233,15 @@ void UiPass::issue(const std::vector<Draw>& draws, glm::ivec2 size) const {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        if (draw.kind == Kind::image) glBindTexture(GL_TEXTURE_2D, draw.texture);
+        if (draw.kind == Kind::image || draw.kind == Kind::glyph) {
+            glBindTexture(GL_TEXTURE_2D, draw.texture);
+            glBindSampler(0, draw.kind == Kind::glyph ? nearest_.get() : 0);
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6), GL_UNSIGNED_INT,
                        offset(draw.first_quad * 6 * sizeof(std::uint32_t)));
     }
     glBindVertexArray(0);
+    glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -2,8 +2,8 @@
 // Draws the 2D draw list over the bound framebuffer in command order, depth off, with
 // premultiplied alpha blending. Rectangles and images have programs of their own: in one
 // program a software rasteriser runs both branches for every pixel. A rectangle big enough
-// is drawn as its rim, with the distance, around an interior filled flat: the distance per
-// pixel was a quarter of the layer's cost with panels covering most of the screen.
+// is drawn as its rim, with the distance, around an interior filled flat (rect_quads.hpp).
+// Images drawn texel for pixel (text) are sampled without filtering.
 // Consecutive quads share a draw call until the program, the texture of an image or the clip
 // changes. Clips are scissor
 // rectangles in whole pixels, each intersected with the one around it; an unmatched pop is
@@ -45,12 +45,12 @@ class UiPass {
     struct PixelRect {  // y down, exclusive max
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
-    enum class Kind { shape, fill, image };
+    enum class Kind { shape, fill, image, glyph };  // a glyph: an image texel for pixel
     struct Draw {
         std::size_t first_quad = 0;
         std::size_t quads = 0;
         Kind kind = Kind::shape;
-        GLuint texture = 0;  // images only
+        GLuint texture = 0;  // images and glyphs only
         bool clipped = false;
         PixelRect clip;
     };
@@ -64,6 +64,7 @@ class UiPass {
     GlProgram shapes_;
     GlProgram fills_;
     GlProgram images_;
+    GlName nearest_{GlKind::sampler};
     GlName vertex_array_{GlKind::vertex_array};
     GlName vertex_buffer_{GlKind::buffer};
     GlName index_buffer_{GlKind::buffer};
