@@ -3,7 +3,10 @@
 // screen. A pixel is wasted when its fragment adds nothing (alpha 0: the margin of a rounded
 // shape, a glyph's empty cell) or when an opaque fragment drawn later covers it.
 //
-//   bench_game_ui_area_bench [width height]   (default 1080 1920)
+//   bench_game_ui_area_bench [width height [screen]]   (default 1080 1920)
+//
+// Per control for the frame bench's screen, the play HUD and the named screen of the shared
+// screen list; totals for every screen of it.
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
         GameHarness h(options);
         screen.open(h);
         marbleton::testing::settle(h);
-        report(screen.name.c_str(), h, options.size, false);
+        report(screen.name.c_str(), h, options.size, argc > 3 && screen.name == argv[3]);
     }
     return 0;
 }

@@ -82,4 +82,20 @@ RectQuads rect_quads(glm::vec2 position, glm::vec2 size, float corner_radius, fl
     return quads;
 }
 
+void subtract_box(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out) {
+    const glm::vec2 lo = glm::max(box.min, hole.min);
+    const glm::vec2 hi = glm::min(box.max, hole.max);
+    if (hi.x <= lo.x || hi.y <= lo.y) {
+        out.push_back(box);
+        return;
+    }
+    auto piece = [&out](float x0, float y0, float x1, float y1) {
+        if (x1 > x0 && y1 > y0) out.push_back({{x0, y0}, {x1, y1}});
+    };
+    piece(box.min.x, box.min.y, box.max.x, lo.y);
+    piece(box.min.x, hi.y, box.max.x, box.max.y);
+    piece(box.min.x, lo.y, lo.x, hi.y);
+    piece(hi.x, lo.y, box.max.x, hi.y);
+}
+
 }  // namespace mb

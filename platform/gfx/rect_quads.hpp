@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -30,5 +31,9 @@ struct RectQuads {
 // grid in the pass's pixels (the grid starts at the framebuffer's bottom row).
 RectQuads rect_quads(glm::vec2 position, glm::vec2 size, float corner_radius, float border_width,
                      glm::vec2 grid_origin);
+
+// Appends to `out` the parts of box outside hole (box itself when they do not meet, nothing
+// when hole covers it): up to four boxes, the bands above and below hole and its two sides.
+void subtract_box(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out);
 
 }  // namespace mb

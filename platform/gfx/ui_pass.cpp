@@ -16,12 +16,48 @@ namespace mb {
 
 namespace {
 
+// In pixels: an occluder smaller than this saves less than its subtraction costs.
+constexpr float kLeastOccluder = 64.0f * 64.0f;
+
+constexpr std::size_t kRememberedTextures = 256;  // whether opaque; then looked at again
+
 const void* offset(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
 
 int to_pixel(float coordinate) {
     return static_cast<int>(std::lround(coordinate));
+}
+
+// Whole pixels, inside the clip around it.
+UiPass::PixelRect nested_clip(const DrawClipPush& clip, const std::vector<UiPass::PixelRect>& clips,
+                              glm::ivec2 size) {
+    UiPass::PixelRect rect{to_pixel(clip.position.x), to_pixel(clip.position.y),
+                           to_pixel(clip.position.x + clip.size.x),
+                           to_pixel(clip.position.y + clip.size.y)};
+    const UiPass::PixelRect outer =
+        clips.empty() ? UiPass::PixelRect{0, 0, size.x, size.y} : clips.back();
+    rect.x0 = std::max(rect.x0, outer.x0);
+    rect.y0 = std::max(rect.y0, outer.y0);
+    rect.x1 = std::max(std::min(rect.x1, outer.x1), rect.x0);
+    rect.y1 = std::max(std::min(rect.y1, outer.y1), rect.y0);
+    return rect;
+}
+
+// The rasteriser's blocks start at the framebuffer's bottom row.
+glm::vec2 grid_origin(glm::ivec2 size) {
+    return {0.0f, static_cast<float>(size.y % 4)};
+}
+
+PixelBox clipped(const PixelBox& box, const UiPass::PixelRect& clip) {
+    const glm::vec2 lo(static_cast<float>(clip.x0), static_cast<float>(clip.y0));
+    const glm::vec2 hi(static_cast<float>(clip.x1), static_cast<float>(clip.y1));
+    return {glm::max(box.min, lo), glm::min(box.max, hi)};
+}
+
+float area(const PixelBox& box) {
+    const glm::vec2 size = glm::max(box.max - box.min, 0.0f);
+    return size.x * size.y;
 }
 
 }  // namespace
@@ -31,6 +67,7 @@ struct UiPass::Builder {
     UiPass& pass;
     glm::ivec2 size;
     GpuResources& gpu;
+    std::size_t command = 0;  // the index of the one being built
     bool clip_changed = false;
 
     void operator()(const DrawRect& rect) {
@@ -47,17 +84,17 @@ struct UiPass::Builder {
             add_quad(Kind::shape, min, max, centre, half, params, rect.fill, rect.border_color,
                      {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
         };
-        const RectQuads quads = rect_quads(rect.position, rect.size, radius, border, grid_origin());
+        const RectQuads quads =
+            rect_quads(rect.position, rect.size, radius, border, grid_origin(size));
         for (std::size_t i = 0; i < quads.rim_count; ++i) shape(quads.rim[i].min, quads.rim[i].max);
         if (rect.fill.w <= 0.0f) return;  // the interior shows nothing
         for (std::size_t i = 0; i < quads.interior_count; ++i) {
-            add_quad(Kind::fill, quads.interior[i].min, quads.interior[i].max, centre, half, params,
-                     rect.fill, rect.border_color, {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
+            for (const PixelBox& piece : pass.uncovered(quads.interior[i], command)) {
+                add_quad(Kind::fill, piece.min, piece.max, centre, half, params, rect.fill,
+                         rect.border_color, {0.0f, 0.0f}, {0.0f, 0.0f}, 0);
+            }
         }
     }
-
-    // The rasteriser's blocks start at the framebuffer's bottom row.
-    glm::vec2 grid_origin() const { return {0.0f, static_cast<float>(size.y % 4)}; }
 
     void operator()(const DrawImage& image) {
         if (!image.texture || image.size.x <= 0.0f || image.size.y <= 0.0f) return;
@@ -78,16 +115,7 @@ struct UiPass::Builder {
     }
 
     void operator()(const DrawClipPush& clip) {
-        PixelRect rect{to_pixel(clip.position.x), to_pixel(clip.position.y),
-                       to_pixel(clip.position.x + clip.size.x),
-                       to_pixel(clip.position.y + clip.size.y)};
-        const PixelRect outer =
-            pass.clips_.empty() ? PixelRect{0, 0, size.x, size.y} : pass.clips_.back();
-        rect.x0 = std::max(rect.x0, outer.x0);
-        rect.y0 = std::max(rect.y0, outer.y0);
-        rect.x1 = std::max(std::min(rect.x1, outer.x1), rect.x0);
-        rect.y1 = std::max(std::min(rect.y1, outer.y1), rect.y0);
-        pass.clips_.push_back(rect);
+        pass.clips_.push_back(nested_clip(clip, pass.clips_, size));
         clip_changed = true;
     }
 
@@ -165,13 +193,72 @@ int UiPass::draw(const DrawList& list, glm::ivec2 size, GpuResources& gpu) {
     vertices_.clear();
     draws_.clear();
     clips_.clear();
+    find_occluders(list, size);
     Builder builder{*this, size, gpu};
-    for (const DrawCommand& command : list.commands) std::visit(builder, command);
+    for (; builder.command < list.commands.size(); ++builder.command) {
+        std::visit(builder, list.commands[builder.command]);
+    }
     std::erase_if(draws_, [](const Draw& draw) { return draw.quads == 0; });
     if (draws_.empty()) return 0;
     upload(vertices_.size() / 4);
     issue(draws_, size);
     return static_cast<int>(draws_.size());
+}
+
+// Opaque pixels cover whatever was drawn there before, whole: flat fills drawn earlier skip
+// them. Only large ones are worth the subtraction (a picture over a panel).
+void UiPass::find_occluders(const DrawList& list, glm::ivec2 size) {
+    occluders_.clear();
+    clips_.clear();
+    auto add = [&](std::size_t command, const PixelBox& box) {
+        const PixelBox visible =
+            clipped(box, clips_.empty() ? PixelRect{0, 0, size.x, size.y} : clips_.back());
+        if (area(visible) >= kLeastOccluder) occluders_.push_back({command, visible});
+    };
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& command = list.commands[i];
+        if (const auto* image = std::get_if<DrawImage>(&command)) {
+            if (image->texture && image->tint.w >= 1.0f && opaque(*image->texture)) {
+                // Pixels only partly inside are blended with what is below.
+                add(i, {glm::ceil(image->position), glm::floor(image->position + image->size)});
+            }
+        } else if (const auto* rect = std::get_if<DrawRect>(&command)) {
+            if (rect->fill.w < 1.0f) continue;
+            const bool has_border = rect->border_width > 0.0f && rect->border_color.w > 0.0f;
+            const RectQuads quads =
+                rect_quads(rect->position, rect->size, std::max(rect->corner_radius, 0.0f),
+                           has_border ? rect->border_width : 0.0f, grid_origin(size));
+            for (std::size_t q = 0; q < quads.interior_count; ++q) add(i, quads.interior[q]);
+        } else if (const auto* push = std::get_if<DrawClipPush>(&command)) {
+            clips_.push_back(nested_clip(*push, clips_, size));
+        } else if (!clips_.empty()) {
+            clips_.pop_back();
+        }
+    }
+    clips_.clear();
+}
+
+const std::vector<PixelBox>& UiPass::uncovered(const PixelBox& box, std::size_t command) {
+    pieces_.assign(1, box);
+    for (const Occluder& occluder : occluders_) {
+        if (occluder.command <= command) continue;
+        split_.clear();
+        for (const PixelBox& piece : pieces_) subtract_box(piece, occluder.box, split_);
+        pieces_.swap(split_);
+    }
+    return pieces_;
+}
+
+bool UiPass::opaque(const Texture& texture) {
+    if (opaque_textures_.size() > kRememberedTextures) opaque_textures_.clear();
+    auto& known = opaque_textures_[texture.serial()];
+    if (known.first != texture.revision() + 1) {
+        const std::vector<std::uint8_t>& rgba = texture.image().rgba;
+        bool all = !rgba.empty();
+        for (std::size_t i = 3; all && i < rgba.size(); i += 4) all = rgba[i] == 255;
+        known = {texture.revision() + 1, all};
+    }
+    return known.second;
 }
 
 void UiPass::upload(std::size_t quads) {

@@ -699,6 +699,30 @@ TEST_F(RendererRender, OnlyImagesDrawnTexelForPixelGoUnfiltered) {
     }
 }
 
+// A large opaque picture hides the flat fill drawn before it, whole; the pixels beside its
+// edge (within a fraction of a pixel), pictures drawn first and pictures with translucent
+// texels leave the fill as it was.
+TEST_F(RendererRender, OpaquePicturesCoverOnlyWhatWasDrawnBeforeThemWhole) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    TexturePtr red = make_texture(1, 1, {{255, 0, 0, 255}});
+    TexturePtr see_through = make_texture(1, 1, {{255, 0, 0, 128}});
+    const DrawRect panel{.size = {256.0f, 256.0f}, .fill = {0.0f, 0.0f, 1.0f, 0.5f}};
+    ui.add(DrawImage{.position = {0.0f, 180.0f}, .size = {256.0f, 76.0f}, .texture = red});
+    ui.add(panel);
+    ui.add(DrawImage{.position = {20.6f, 20.0f}, .size = {100.0f, 100.0f}, .texture = red});
+    ui.add(
+        DrawImage{.position = {140.0f, 20.0f}, .size = {100.0f, 100.0f}, .texture = see_through});
+    const Image frame = render();
+    const glm::vec3 panel_over_white{0.5f, 0.5f, 1.0f};
+    EXPECT_TRUE(color_near(frame, {70, 70}, {1.0f, 0.0f, 0.0f})) << "the picture";
+    EXPECT_TRUE(color_near(frame, {20, 70}, panel_over_white)) << "just beside its edge";
+    EXPECT_TRUE(color_near(frame, {10, 70}, panel_over_white)) << "beside the picture";
+    EXPECT_TRUE(
+        color_near(frame, {190, 70}, 0.5f * glm::vec3(1.0f, 0.0f, 0.0f) + 0.5f * panel_over_white))
+        << "a translucent picture over the panel";
+    EXPECT_TRUE(color_near(frame, {128, 220}, {0.5f, 0.0f, 0.5f})) << "the panel over a picture";
+}
+
 TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
     const DrawRect everywhere{.size = {256.0f, 256.0f}, .fill = {1.0f, 1.0f, 1.0f, 1.0f}};
     ui.add(DrawClipPush{.position = {0.0f, 0.0f}, .size = {128.0f, 64.0f}});  // top-left strip
