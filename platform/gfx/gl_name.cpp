@@ -23,6 +23,9 @@ GlName::GlName(GlKind kind) : kind_(kind) {
         case GlKind::renderbuffer:
             glGenRenderbuffers(1, &name_);
             break;
+        case GlKind::sampler:
+            glGenSamplers(1, &name_);
+            break;
     }
 }
 
@@ -59,6 +62,9 @@ void GlName::destroy() {
             break;
         case GlKind::renderbuffer:
             glDeleteRenderbuffers(1, &name_);
+            break;
+        case GlKind::sampler:
+            glDeleteSamplers(1, &name_);
             break;
     }
     name_ = 0;

@@ -1,13 +1,13 @@
 #pragma once
-// Owner of one GL object name (buffer, vertex array, texture, framebuffer or renderbuffer):
-// generated on construction, deleted on destruction, movable, not copyable. release() gives
-// the name up without deleting it, for when the context is already gone.
+// Owner of one GL object name (buffer, vertex array, texture, framebuffer, renderbuffer or
+// sampler): generated on construction, deleted on destruction, movable, not copyable.
+// release() gives the name up without deleting it, for when the context is already gone.
 
 #include "platform/gfx/gl.hpp"
 
 namespace mb {
 
-enum class GlKind { buffer, vertex_array, texture, framebuffer, renderbuffer };
+enum class GlKind { buffer, vertex_array, texture, framebuffer, renderbuffer, sampler };
 
 class GlName {
   public:

@@ -611,6 +611,36 @@ TEST_F(RendererRender, ABigPanelsRimAndInteriorMeetWithoutASeam) {
     EXPECT_TRUE(color_near(frame, {21, 31}, {1.0f, 1.0f, 1.0f})) << "outside the round corner";
 }
 
+// The quads stop at the pixels a soft edge reaches: an edge halfway through a pixel still
+// covers half of it.
+TEST_F(RendererRender, EdgesAtHalfPixelsKeepTheirHalfCoveredPixels) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    ui.add(DrawRect{.position = {10.5f, 20.5f}, .size = {200.0f, 150.0f}, .fill = kBlack});
+    const Image frame = render();
+    EXPECT_TRUE(color_near(frame, {10, 90}, glm::vec3(0.5f))) << "left edge";
+    EXPECT_TRUE(color_near(frame, {210, 90}, glm::vec3(0.5f))) << "right edge";
+    EXPECT_TRUE(color_near(frame, {100, 20}, glm::vec3(0.5f))) << "top edge";
+    EXPECT_TRUE(color_near(frame, {100, 170}, glm::vec3(0.5f))) << "bottom edge";
+    EXPECT_TRUE(color_near(frame, {100, 90}, glm::vec3(0.0f))) << "inside";
+    EXPECT_TRUE(color_near(frame, {9, 90}, glm::vec3(1.0f))) << "outside";
+}
+
+// A control without a fill but with a border (a selection frame) over an opaque one: the
+// frame shows, and so does the opaque control inside it.
+TEST_F(RendererRender, ABorderWithoutFillShowsWhatIsBelowIt) {
+    ui.add(DrawRect{.position = {20.0f, 20.0f}, .size = {216.0f, 216.0f}, .fill = {0, 1, 0, 1}});
+    ui.add(DrawRect{.position = {40.0f, 40.0f},
+                    .size = {176.0f, 176.0f},
+                    .corner_radius = 16.0f,
+                    .border_color = {1.0f, 0.0f, 0.0f, 1.0f},
+                    .border_width = 4.0f});
+    const Image frame = render();
+    EXPECT_TRUE(color_near(frame, {128, 42}, {1.0f, 0.0f, 0.0f})) << "the frame";
+    EXPECT_TRUE(color_near(frame, {128, 128}, {0.0f, 1.0f, 0.0f})) << "inside the frame";
+    EXPECT_TRUE(color_near(frame, {48, 48}, {0.0f, 1.0f, 0.0f})) << "inside its round corner";
+    EXPECT_TRUE(color_near(frame, {30, 128}, {0.0f, 1.0f, 0.0f})) << "outside the frame";
+}
+
 TEST_F(RendererRender, TranslucentRectangleBlendsOverTheScene) {
     scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
     ui.add(DrawRect{.position = {0.0f, 0.0f}, .size = {256.0f, 256.0f}, .fill = {0, 0, 0, 0.5f}});
@@ -642,6 +672,55 @@ TEST_F(RendererRender, ImageIsTexturedAndTinted) {
     pixels.pixel(0, 0)[2] = 255;
     frame = render();
     EXPECT_TRUE(color_near(frame, {16, 16}, {0.0f, 0.0f, 1.0f}));
+}
+
+// Text is drawn texel for pixel and sampled without filtering; a picture scaled, or shifted
+// by a fraction of a pixel, is still filtered, before and after text.
+TEST_F(RendererRender, OnlyImagesDrawnTexelForPixelGoUnfiltered) {
+    // Columns: black, white, black, white.
+    TexturePtr stripes = make_texture(
+        4, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}});
+    const DrawImage scaled{.position = {0.0f, 0.0f}, .size = {64.0f, 16.0f}, .texture = stripes};
+    ui.add(scaled);
+    ui.add(DrawImage{.position = {100.0f, 100.0f}, .size = {4.0f, 1.0f}, .texture = stripes});
+    ui.add(DrawImage{.position = {100.5f, 120.0f}, .size = {4.0f, 1.0f}, .texture = stripes});
+    DrawImage scaled_again = scaled;
+    scaled_again.position = {0.0f, 200.0f};
+    ui.add(scaled_again);
+    const Image frame = render();
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_TRUE(color_near(frame, {100 + x, 100}, glm::vec3(x % 2 == 0 ? 0.0f : 1.0f), 0.0f))
+            << "texel " << x << " exactly";
+    }
+    EXPECT_TRUE(color_near(frame, {102, 120}, glm::vec3(0.5f), 0.1f)) << "half a pixel over";
+    for (const int y : {8, 208}) {
+        EXPECT_TRUE(color_near(frame, {16, y}, glm::vec3(0.5f), 0.1f)) << "between texels, y " << y;
+        EXPECT_TRUE(color_near(frame, {24, y}, glm::vec3(1.0f), 0.06f)) << "on a texel, y " << y;
+    }
+}
+
+// A large opaque picture hides the flat fill drawn before it, whole; the pixels beside its
+// edge (within a fraction of a pixel), pictures drawn first and pictures with translucent
+// texels leave the fill as it was.
+TEST_F(RendererRender, OpaquePicturesCoverOnlyWhatWasDrawnBeforeThemWhole) {
+    scene.background_top = scene.background_bottom = {1.0f, 1.0f, 1.0f, 1.0f};
+    TexturePtr red = make_texture(1, 1, {{255, 0, 0, 255}});
+    TexturePtr see_through = make_texture(1, 1, {{255, 0, 0, 128}});
+    const DrawRect panel{.size = {256.0f, 256.0f}, .fill = {0.0f, 0.0f, 1.0f, 0.5f}};
+    ui.add(DrawImage{.position = {0.0f, 180.0f}, .size = {256.0f, 76.0f}, .texture = red});
+    ui.add(panel);
+    ui.add(DrawImage{.position = {20.6f, 20.0f}, .size = {100.0f, 100.0f}, .texture = red});
+    ui.add(
+        DrawImage{.position = {140.0f, 20.0f}, .size = {100.0f, 100.0f}, .texture = see_through});
+    const Image frame = render();
+    const glm::vec3 panel_over_white{0.5f, 0.5f, 1.0f};
+    EXPECT_TRUE(color_near(frame, {70, 70}, {1.0f, 0.0f, 0.0f})) << "the picture";
+    EXPECT_TRUE(color_near(frame, {20, 70}, panel_over_white)) << "just beside its edge";
+    EXPECT_TRUE(color_near(frame, {10, 70}, panel_over_white)) << "beside the picture";
+    EXPECT_TRUE(
+        color_near(frame, {190, 70}, 0.5f * glm::vec3(1.0f, 0.0f, 0.0f) + 0.5f * panel_over_white))
+        << "a translucent picture over the panel";
+    EXPECT_TRUE(color_near(frame, {128, 220}, {0.5f, 0.0f, 0.5f})) << "the panel over a picture";
 }
 
 TEST_F(RendererRender, ClipsHideWhatIsOutsideAndNest) {
