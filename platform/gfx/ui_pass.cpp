@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,6 +26,12 @@ const void* offset(std::size_t bytes) {
 
 int to_pixel(float coordinate) {
     return static_cast<int>(std::lround(coordinate));
+}
+
+std::string fragment_source(std::string_view body) {
+    std::string source(ui_shaders::kFragmentInputs);
+    source += body;
+    return source;
 }
 
 }  // namespace
@@ -135,9 +142,12 @@ struct UiPass::Builder {
 };
 
 UiPass::UiPass(const ProgramCache* cache)
-    : shapes_("2d shapes", ui_shaders::kVertex, ui_shaders::kShapeFragment, {}, cache),
-      fills_("2d fills", ui_shaders::kVertex, ui_shaders::kFlatFragment, {}, cache),
-      images_("2d images", ui_shaders::kVertex, ui_shaders::kImageFragment, {}, cache) {
+    : shapes_("2d shapes", ui_shaders::kVertex, fragment_source(ui_shaders::kShapeFragment), {},
+              cache),
+      fills_("2d fills", ui_shaders::kVertex, fragment_source(ui_shaders::kFlatFragment), {},
+             cache),
+      images_("2d images", ui_shaders::kVertex, fragment_source(ui_shaders::kImageFragment), {},
+              cache) {
     images_.use();
     glUniform1i(images_.uniform("u_texture"), 0);
 
