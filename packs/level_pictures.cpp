@@ -11,6 +11,7 @@ namespace marbleton {
 void Main::_apply_level_background(int level_num, bool shown_at_once) {
     current_level_image_path.clear();
     level_picture_ticket.reset();
+    level_picture_after_first_frame = false;
     if (!background_material) return;
     if (background_image_paths.empty()) {
         background_material->texture = nullptr;
@@ -22,15 +23,31 @@ void Main::_apply_level_background(int level_num, bool shown_at_once) {
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
     if (shown_at_once) {
         _take_level_picture_now();
+    } else if (platform_.frame_count() == 0) {
+        // The start's first frame draws without it: its decode, and the picture libraries' load
+        // before it, would only take cores from that frame.
+        level_picture_after_first_frame = true;
     } else {
-        level_picture_ticket = request_picture_texture(picture_cache, platform_.files(),
-                                                       current_level_image_path, kFullPictureSide);
-        _update_level_picture();  // at once when the cache has the picture
+        _request_level_picture();
     }
     background_material->albedo = {1.0f, 1.0f, 1.0f, 0.0f};
 }
 
+void Main::_request_level_picture() {
+    level_picture_after_first_frame = false;
+    level_picture_ticket = request_picture_texture(picture_cache, platform_.files(),
+                                                   current_level_image_path, kFullPictureSide);
+    _update_level_picture();  // at once when the cache has the picture
+}
+
 void Main::_update_level_picture() {
+    if (level_picture_after_first_frame) {
+        if (platform_.frame_count() == 0) {
+            platform_.request_frame_within(0.0);
+            return;
+        }
+        _request_level_picture();
+    }
     if (!level_picture_ticket || !level_picture_ticket->ready()) return;
     if (background_material && level_picture_ticket->texture()) {
         background_material->texture = level_picture_ticket->texture();

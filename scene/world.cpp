@@ -134,12 +134,15 @@ void Main::_set_background_alpha(float alpha) {
     if (!background_material) return;
     // A picture about to show cannot wait for the workers (the showroom entered, or a level
     // finished, within moments of its start).
-    if (alpha > 0.0f && level_picture_ticket) _take_level_picture_now();
+    if (alpha > 0.0f && (level_picture_ticket || level_picture_after_first_frame)) {
+        _take_level_picture_now();
+    }
     background_material->albedo = {1.0f, 1.0f, 1.0f, alpha};
 }
 
 void Main::_take_level_picture_now() {
     level_picture_ticket.reset();  // a decode still under way is dropped
+    level_picture_after_first_frame = false;
     if (auto texture = _load_texture_compat(current_level_image_path)) {
         background_material->texture = texture;
     }

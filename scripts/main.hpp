@@ -323,8 +323,11 @@ class Main {
     // The level's picture on its way: hidden until the level is complete, so it is decoded by
     // the cache's workers instead of holding up the level's first frame.
     mb::PictureTicketPtr level_picture_ticket;
+    // Asked for once the start's first frame is up (the ticket is made then).
+    bool level_picture_after_first_frame = false;
     // shown_at_once: a finished level opens with its picture, which is then read at once.
     void _apply_level_background(int level_num, bool shown_at_once = false);
+    void _request_level_picture();
     void _update_level_picture();
     void _take_level_picture_now();  // read at once, for a picture that shows now
     void _update_pictures();         // each frame: pictures the cache's workers finished

@@ -3,6 +3,8 @@
 #include "platform/gfx/scene_pass.hpp"
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -39,24 +41,11 @@ const void* offset(std::size_t bytes) {
 
 }  // namespace
 
-struct ScenePass::Frame {
-    glm::mat4 view_projection{1.0f};
-    glm::vec3 camera_position{0.0f};
-};
-
 ScenePass::ScenePass(const ProgramCache* cache, bool flat_floor)
-    : background_("scene background", scene_shaders::kBackgroundVertex,
+    : cache_(cache),
+      background_("scene background", scene_shaders::kBackgroundVertex,
                   scene_shaders::kBackgroundFragment, {}, cache),
-      lit_("lit mesh", {}, cache),
-      lit_textured_("lit textured mesh", "#define TEXTURED 1", cache),
-      unshaded_("unshaded mesh", "#define UNSHADED 1", cache),
-      unshaded_textured_("unshaded textured mesh", "#define UNSHADED 1\n#define TEXTURED 1", cache),
-      flat_floor_(flat_floor) {
-    for (const MeshProgram* mesh : {&lit_textured_, &unshaded_textured_}) {
-        mesh->program.use();
-        glUniform1i(mesh->program.uniform("u_texture"), 0);
-    }
-}
+      flat_floor_(flat_floor) {}
 
 ScenePass::MeshProgram::MeshProgram(const char* name, std::string_view defines,
                                     const ProgramCache* cache)
@@ -67,14 +56,24 @@ ScenePass::MeshProgram::MeshProgram(const char* name, std::string_view defines,
       double_sided(program.uniform("u_double_sided")),
       edge_shade(program.uniform("u_edge_shade")) {}
 
-const ScenePass::MeshProgram& ScenePass::mesh_program(bool unshaded, bool textured) const {
-    return *mesh_programs_[(unshaded ? 2 : 0) + (textured ? 1 : 0)];
+const ScenePass::MeshProgram& ScenePass::mesh_program(bool unshaded, bool textured) {
+    std::unique_ptr<MeshProgram>& mesh = mesh_programs_[(unshaded ? 2 : 0) + (textured ? 1 : 0)];
+    if (mesh) return *mesh;
+    static constexpr const char* kNames[2][2] = {{"lit mesh", "lit textured mesh"},
+                                                 {"unshaded mesh", "unshaded textured mesh"}};
+    std::string defines = unshaded ? "#define UNSHADED 1\n" : "";
+    if (textured) defines += "#define TEXTURED 1";
+    mesh = std::make_unique<MeshProgram>(kNames[unshaded][textured], defines, cache_);
+    mesh->program.use();
+    if (textured) glUniform1i(mesh->program.uniform("u_texture"), 0);
+    set_frame_uniforms(mesh->program, !unshaded);
+    return *mesh;
 }
 
 int ScenePass::cached_programs() const {
     int count = background_.from_cache() ? 1 : 0;
-    for (const MeshProgram* mesh : mesh_programs_) {
-        if (mesh->program.from_cache()) ++count;
+    for (const std::unique_ptr<MeshProgram>& mesh : mesh_programs_) {
+        if (mesh && mesh->program.from_cache()) ++count;
     }
     return count;
 }
@@ -94,7 +93,7 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     }
     const glm::mat4 view = camera->view_matrix();
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-    Frame frame{camera->projection_matrix(aspect) * view, camera->global_position()};
+    frame_ = Frame{camera->projection_matrix(aspect) * view, camera->global_position()};
 
     collect_scene(scene, view, fallback_material_, collected_);
     upload_hidden_textures(gpu);
@@ -111,12 +110,11 @@ ScenePassResult ScenePass::draw(const Scene& scene, glm::ivec2 size, GpuResource
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
     glActiveTexture(GL_TEXTURE0);
-    for (const MeshProgram* mesh : mesh_programs_) {
-        mesh->program.use();
-        glUniformMatrix4fv(mesh->program.uniform("u_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(frame.view_projection));
+    for (std::size_t i = 0; i < std::size(mesh_programs_); ++i) {
+        if (!mesh_programs_[i]) continue;
+        mesh_programs_[i]->program.use();
+        set_frame_uniforms(mesh_programs_[i]->program, i < 2);
     }
-    set_lighting(frame);
 
     glDisable(GL_BLEND);
     result.draw_calls += draw_batches(opaque_batches_, false, gpu);
@@ -193,7 +191,11 @@ void ScenePass::upload_instances() {
                  instance_data_.data(), GL_STREAM_DRAW);
 }
 
-void ScenePass::set_lighting(const Frame& frame) const {
+// On the program in use; the lit ones take the scene's lights too.
+void ScenePass::set_frame_uniforms(const GlProgram& program, bool lit) const {
+    glUniformMatrix4fv(program.uniform("u_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(frame_.view_projection));
+    if (!lit) return;
     const SceneLighting& lighting = collected_.lighting;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> colors;
@@ -204,20 +206,16 @@ void ScenePass::set_lighting(const Frame& frame) const {
         ranges.push_back(omni.range);
     }
     const auto count = static_cast<GLsizei>(lighting.omni.size());
-    for (const MeshProgram* mesh : {&lit_, &lit_textured_}) {
-        const GlProgram& lit = mesh->program;
-        lit.use();
-        glUniform3fv(lit.uniform("u_camera_position"), 1, glm::value_ptr(frame.camera_position));
-        glUniform3fv(lit.uniform("u_ambient"), 1, glm::value_ptr(lighting.ambient));
-        glUniform3fv(lit.uniform("u_sun_direction"), 1,
-                     glm::value_ptr(lighting.directional_direction));
-        glUniform3fv(lit.uniform("u_sun_color"), 1, glm::value_ptr(lighting.directional_color));
-        glUniform1i(lit.uniform("u_omni_count"), count);
-        if (count > 0) {
-            glUniform3fv(lit.uniform("u_omni_position"), count, glm::value_ptr(positions[0]));
-            glUniform3fv(lit.uniform("u_omni_color"), count, glm::value_ptr(colors[0]));
-            glUniform1fv(lit.uniform("u_omni_range"), count, ranges.data());
-        }
+    glUniform3fv(program.uniform("u_camera_position"), 1, glm::value_ptr(frame_.camera_position));
+    glUniform3fv(program.uniform("u_ambient"), 1, glm::value_ptr(lighting.ambient));
+    glUniform3fv(program.uniform("u_sun_direction"), 1,
+                 glm::value_ptr(lighting.directional_direction));
+    glUniform3fv(program.uniform("u_sun_color"), 1, glm::value_ptr(lighting.directional_color));
+    glUniform1i(program.uniform("u_omni_count"), count);
+    if (count > 0) {
+        glUniform3fv(program.uniform("u_omni_position"), count, glm::value_ptr(positions[0]));
+        glUniform3fv(program.uniform("u_omni_color"), count, glm::value_ptr(colors[0]));
+        glUniform1fv(program.uniform("u_omni_range"), count, ranges.data());
     }
 }
 

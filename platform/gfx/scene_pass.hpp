@@ -8,10 +8,13 @@
 // so every offset is one more variant to build at start; faces that would meet are kept
 // apart in the scene instead (brick layers, the plate above its border).
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "platform/gfx/batch_plan.hpp"
 #include "platform/gfx/gl_name.hpp"
@@ -38,7 +41,10 @@ class ScenePass {
     bool uploads_pending() const { return uploads_pending_; }
 
   private:
-    struct Frame;
+    struct Frame {
+        glm::mat4 view_projection{1.0f};
+        glm::vec3 camera_position{0.0f};
+    };
     // A mesh program and the locations of the uniforms set per batch.
     struct MeshProgram {
         MeshProgram(const char* name, std::string_view defines, const ProgramCache* cache);
@@ -49,20 +55,19 @@ class ScenePass {
     void upload_hidden_textures(GpuResources& gpu);
     void plan(std::vector<DrawItem>& items, bool blended, GpuResources& gpu);
     void upload_instances();
-    void set_lighting(const Frame& frame) const;
+    void set_frame_uniforms(const GlProgram& program, bool lit) const;
     int draw_batches(const std::vector<Batch>& batches, bool blended, GpuResources& gpu);
     void point_instances(std::size_t first) const;
 
-    const MeshProgram& mesh_program(bool unshaded, bool textured) const;
+    // Made when first drawn: each program the driver holds costs its memory, and the first
+    // screens draw only the lit one.
+    const MeshProgram& mesh_program(bool unshaded, bool textured);
 
+    const ProgramCache* cache_;
     GlProgram background_;
-    // By [unshaded][textured].
-    MeshProgram lit_;
-    MeshProgram lit_textured_;
-    MeshProgram unshaded_;
-    MeshProgram unshaded_textured_;
-    const MeshProgram* const mesh_programs_[4] = {&lit_, &lit_textured_, &unshaded_,
-                                                  &unshaded_textured_};
+    // By unshaded * 2 + textured; null until first drawn.
+    std::unique_ptr<MeshProgram> mesh_programs_[4];
+    Frame frame_;
     GlName empty_vertex_array_{GlKind::vertex_array};
     GlName instance_buffer_{GlKind::buffer};
     Material fallback_material_;

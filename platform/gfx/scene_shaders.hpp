@@ -17,23 +17,31 @@
 
 namespace mb::scene_shaders {
 
+// The background hands over and reads the meshes' outputs, declared alike, so that llvmpipe
+// builds one triangle-setup function for both instead of one each (about 6 ms to compile, on
+// the first frame). Its texture coordinates are scaled by a uniform never set, so 0 (where the
+// GL starts every uniform): they change no pixel, but the compiler cannot drop them.
 inline constexpr std::string_view kBackgroundVertex = R"(
 uniform vec4 u_top;
 uniform vec4 u_bottom;
+out vec2 v_uv;
 out vec4 v_color;
 void main() {
     // One triangle covering the screen at the far plane, so that it fills only the pixels
     // that no opaque object covered; the colour is exact at the screen's edges.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_uv = p;  // not a constant, which the linker would fold into the fragment stage
     v_color = mix(u_bottom, u_top, (p.y + 1.0) * 0.5);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr std::string_view kBackgroundFragment = R"(
+in vec2 v_uv;
 in vec4 v_color;
+uniform float u_unset;
 out vec4 o_color;
-void main() { o_color = v_color; }
+void main() { o_color = v_color + u_unset * v_uv.xyxy; }
 )";
 
 inline constexpr std::string_view kMeshVertex = R"(

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include <glm/common.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -58,6 +59,12 @@ PixelBox clipped(const PixelBox& box, const UiPass::PixelRect& clip) {
 float area(const PixelBox& box) {
     const glm::vec2 size = glm::max(box.max - box.min, 0.0f);
     return size.x * size.y;
+}
+
+std::string fragment_source(std::string_view body) {
+    std::string source(ui_shaders::kFragmentInputs);
+    source += body;
+    return source;
 }
 
 }  // namespace
@@ -159,9 +166,12 @@ struct UiPass::Builder {
 };
 
 UiPass::UiPass(const ProgramCache* cache)
-    : shapes_("2d shapes", ui_shaders::kVertex, ui_shaders::kShapeFragment, {}, cache),
-      fills_("2d fills", ui_shaders::kVertex, ui_shaders::kFlatFragment, {}, cache),
-      images_("2d images", ui_shaders::kVertex, ui_shaders::kImageFragment, {}, cache) {
+    : shapes_("2d shapes", ui_shaders::kVertex, fragment_source(ui_shaders::kShapeFragment), {},
+              cache),
+      fills_("2d fills", ui_shaders::kVertex, fragment_source(ui_shaders::kFlatFragment), {},
+             cache),
+      images_("2d images", ui_shaders::kVertex, fragment_source(ui_shaders::kImageFragment), {},
+              cache) {
     images_.use();
     glUniform1i(images_.uniform("u_texture"), 0);
     for (const GLenum filter : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {

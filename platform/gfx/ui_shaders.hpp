@@ -36,13 +36,27 @@ void main() {
 }
 )";
 
-inline constexpr std::string_view kShapeFragment = R"(
+// Put before each fragment stage. The three read every input, so that their fragment stages
+// take the same inputs and a software rasteriser (llvmpipe) builds one triangle-setup function
+// for all three instead of one each: each costs about 6 ms to compile, on the frame that first
+// draws with it. The uniform is never set, so it stays at 0 (where the GL starts every
+// uniform) and what it scales changes no pixel; the compiler cannot drop the reads.
+inline constexpr std::string_view kFragmentInputs = R"(
 in vec2 v_local;
 flat in vec2 v_half_size;
 flat in vec4 v_params;
 flat in vec4 v_color;
 flat in vec4 v_border;
+in vec2 v_uv;
+uniform float u_unset;
 out vec4 o_color;
+void write_color(vec4 color) {
+    vec4 every_input = vec4(v_local, v_uv) + v_half_size.xyxy + v_params + v_color + v_border;
+    o_color = color + u_unset * every_input;
+}
+)";
+
+inline constexpr std::string_view kShapeFragment = R"(
 void main() {
     float radius = min(v_params.x, min(v_half_size.x, v_half_size.y));
     vec2 q = abs(v_local) - v_half_size + radius;
@@ -52,26 +66,21 @@ void main() {
     float in_border = border_width > 0.0 ? clamp(d + border_width + 0.5, 0.0, 1.0) : 0.0;
     vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
     vec4 border = vec4(v_border.rgb * v_border.a, v_border.a);
-    o_color = mix(fill, border, in_border) * coverage;
+    write_color(mix(fill, border, in_border) * coverage);
 }
 )";
 
 inline constexpr std::string_view kFlatFragment = R"(
-flat in vec4 v_color;
-out vec4 o_color;
 void main() {
-    o_color = vec4(v_color.rgb * v_color.a, v_color.a);
+    write_color(vec4(v_color.rgb * v_color.a, v_color.a));
 }
 )";
 
 inline constexpr std::string_view kImageFragment = R"(
-flat in vec4 v_color;
-in vec2 v_uv;
 uniform sampler2D u_texture;
-out vec4 o_color;
 void main() {
     vec4 c = texture(u_texture, v_uv) * v_color;
-    o_color = vec4(c.rgb * c.a, c.a);
+    write_color(vec4(c.rgb * c.a, c.a));
 }
 )";
 

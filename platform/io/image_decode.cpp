@@ -3,8 +3,6 @@
 
 #include "platform/io/image_decode.hpp"
 
-#include <SDL_image.h>
-
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -13,13 +11,14 @@
 #include "platform/io/files.hpp"
 #include "platform/io/image_codecs.hpp"
 #include "platform/io/image_scale.hpp"
+#include "platform/io/picture_library_symbols.hpp"
 
 namespace mb {
 
 namespace {
 
 struct Format {
-    int (*is)(SDL_RWops*);
+    int (*SdlImageSymbols::*is)(SDL_RWops*);
     std::optional<PictureSize> (*declared_size)(ImageBytes);
     SurfacePtr (*decode)(ImageBytes, PictureSize declared, PictureSize target);
     // A vector picture costs what its target costs, whatever size it declares.
@@ -30,18 +29,20 @@ struct Format {
 
 // Only the formats the engine promises; the other decoders of SDL_image never see our bytes.
 constexpr Format kFormats[] = {
-    {IMG_isPNG, png_declared_size, decode_png, false, true},
-    {IMG_isJPG, jpeg_declared_size, decode_jpeg},
-    {IMG_isWEBP, webp_declared_size, decode_webp},
-    {IMG_isBMP, bmp_declared_size, decode_bmp, false, true},
-    {IMG_isSVG, svg_declared_size, decode_svg, true},
+    {&SdlImageSymbols::isPNG, png_declared_size, decode_png, false, true},
+    {&SdlImageSymbols::isJPG, jpeg_declared_size, decode_jpeg},
+    {&SdlImageSymbols::isWEBP, webp_declared_size, decode_webp},
+    {&SdlImageSymbols::isBMP, bmp_declared_size, decode_bmp, false, true},
+    {&SdlImageSymbols::isSVG, svg_declared_size, decode_svg, true},
 };
 
+// Nothing without SDL_image: no picture shows, as for a file that does not decode.
 const Format* sniffed(ImageBytes bytes) {
+    const SdlImageSymbols* image = sdl_image_symbols();
     const RwPtr rw = read_stream(bytes);
-    if (!rw) return nullptr;
+    if (image == nullptr || !rw) return nullptr;
     for (const Format& format : kFormats) {
-        if (format.is(rw.get())) return &format;  // each test rewinds the stream
+        if ((image->*format.is)(rw.get())) return &format;  // each test rewinds the stream
     }
     return nullptr;
 }

@@ -1,35 +1,40 @@
 // JPEG through TurboJPEG: the size from the header, and decoding scaled by the smallest of its
 // factors that still covers the target, so a large photo never lands whole in memory.
 
-#include <SDL_image.h>
-#include <turbojpeg.h>
-
 #include <memory>
 
 #include "platform/io/image_codecs.hpp"
+#include "platform/io/picture_library_symbols.hpp"
 
 namespace mb {
 
 namespace {
 
 struct TurboJpegDestroy {
-    void operator()(void* handle) const { tjDestroy(handle); }
+    const TurboJpegSymbols* tj = nullptr;
+    void operator()(void* handle) const { tj->Destroy(handle); }
 };
 using TurboJpeg = std::unique_ptr<void, TurboJpegDestroy>;
+
+// Null without TurboJPEG: no JPEG decodes, as for a file that does not.
+TurboJpeg decompressor(const TurboJpegSymbols* tj) {
+    return tj != nullptr ? TurboJpeg(tj->InitDecompress(), TurboJpegDestroy{tj}) : TurboJpeg();
+}
 
 struct JpegHeader {
     PictureSize size;
     int colorspace = TJCS_RGB;
 };
 
-std::optional<JpegHeader> read_header(tjhandle handle, ImageBytes bytes) {
+std::optional<JpegHeader> read_header(const TurboJpegSymbols& tj, tjhandle handle,
+                                      ImageBytes bytes) {
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
     if (handle == nullptr || bytes.empty() ||
-        tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
-                            &colorspace) != 0 ||
+        tj.DecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                             &colorspace) != 0 ||
         width <= 0 || height <= 0) {
         return std::nullopt;
     }
@@ -37,10 +42,11 @@ std::optional<JpegHeader> read_header(tjhandle handle, ImageBytes bytes) {
 }
 
 // Factors come largest first; the last one that still covers the target is the cheapest.
-tjscalingfactor covering_factor(PictureSize declared, PictureSize target) {
+tjscalingfactor covering_factor(const TurboJpegSymbols& tj, PictureSize declared,
+                                PictureSize target) {
     tjscalingfactor best{1, 1};
     int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    const tjscalingfactor* factors = tj.GetScalingFactors(&count);
     for (int i = 0; factors != nullptr && i < count; ++i) {
         const tjscalingfactor f = factors[i];
         if (f.num > f.denom) continue;
@@ -56,21 +62,25 @@ tjscalingfactor covering_factor(PictureSize declared, PictureSize target) {
 }  // namespace
 
 std::optional<PictureSize> jpeg_declared_size(ImageBytes bytes) {
-    const TurboJpeg handle(tjInitDecompress());
-    const std::optional<JpegHeader> header = read_header(handle.get(), bytes);
+    const TurboJpegSymbols* tj = turbojpeg_symbols();
+    const TurboJpeg handle = decompressor(tj);
+    if (!handle) return std::nullopt;
+    const std::optional<JpegHeader> header = read_header(*tj, handle.get(), bytes);
     if (!header) return std::nullopt;
     return header->size;
 }
 
 SurfacePtr decode_jpeg(ImageBytes bytes, PictureSize declared, PictureSize target) {
-    const TurboJpeg handle(tjInitDecompress());
-    const std::optional<JpegHeader> header = read_header(handle.get(), bytes);
+    const TurboJpegSymbols* tj = turbojpeg_symbols();
+    const TurboJpeg handle = decompressor(tj);
+    if (!handle) return nullptr;
+    const std::optional<JpegHeader> header = read_header(*tj, handle.get(), bytes);
     if (!header || header->size != declared) return nullptr;
     // TurboJPEG will not turn CMYK into RGB; SDL_image shows it its own way, whole, within the cap.
     if (header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK) {
-        return decode_with_sdl(IMG_LoadJPG_RW, bytes);
+        return decode_with_sdl(sdl_image_symbols()->LoadJPG_RW, bytes);
     }
-    const tjscalingfactor factor = covering_factor(declared, target);
+    const tjscalingfactor factor = covering_factor(*tj, declared, target);
     const auto width = static_cast<int>(TJSCALED(declared.width, factor));
     const auto height = static_cast<int>(TJSCALED(declared.height, factor));
     SurfacePtr surface(
@@ -78,10 +88,10 @@ SurfacePtr decode_jpeg(ImageBytes bytes, PictureSize declared, PictureSize targe
     if (!surface) return nullptr;
     // A progressive file may not ask for an endless number of scans. Data that breaks off keeps
     // what was decoded, as a warning, like a photo cut short in a browser.
-    const int result = tjDecompress2(handle.get(), bytes.data(), bytes.size(),
-                                     static_cast<unsigned char*>(surface->pixels), width,
-                                     surface->pitch, height, TJPF_RGBA, TJFLAG_LIMITSCANS);
-    if (result != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) return nullptr;
+    const int result = tj->Decompress2(handle.get(), bytes.data(), bytes.size(),
+                                       static_cast<unsigned char*>(surface->pixels), width,
+                                       surface->pitch, height, TJPF_RGBA, TJFLAG_LIMITSCANS);
+    if (result != 0 && tj->GetErrorCode(handle.get()) != TJERR_WARNING) return nullptr;
     return surface;
 }
 

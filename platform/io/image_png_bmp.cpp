@@ -1,13 +1,12 @@
 // PNG and BMP: SDL_image decodes them whole, so their size is read from the header first, with
 // SDL's own readers, at the offsets the formats fix.
 
-#include <SDL_image.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/io/image_codecs.hpp"
+#include "platform/io/picture_library_symbols.hpp"
 
 namespace mb {
 
@@ -56,11 +55,11 @@ std::optional<PictureSize> bmp_declared_size(ImageBytes bytes) {
 }
 
 SurfacePtr decode_png(ImageBytes bytes, PictureSize, PictureSize) {
-    return decode_with_sdl(IMG_LoadPNG_RW, bytes);
+    return decode_with_sdl(sdl_image_symbols()->LoadPNG_RW, bytes);
 }
 
 SurfacePtr decode_bmp(ImageBytes bytes, PictureSize, PictureSize) {
-    return decode_with_sdl(IMG_LoadBMP_RW, bytes);
+    return decode_with_sdl(sdl_image_symbols()->LoadBMP_RW, bytes);
 }
 
 }  // namespace mb

@@ -2,13 +2,12 @@
 // keeps a small drawing small: the box handed to SDL_image bounds the raster whatever the file
 // says, so a wrong reading here can cost sharpness but never memory.
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "platform/io/image_codecs.hpp"
+#include "platform/io/picture_library_symbols.hpp"
 #include "platform/io/real_number.hpp"
 
 // GCC names AddressSanitizer with a macro, clang with a feature test.
@@ -126,8 +125,8 @@ SurfacePtr decode_svg(ImageBytes bytes, PictureSize, PictureSize target) {
 #if defined(MB_LEAK_CHECKED)
     const __lsan::ScopedDisabler upstream_leak;
 #endif
-    return SurfacePtr(IMG_LoadSizedSVG_RW(rw.get(), static_cast<int>(target.width),
-                                          static_cast<int>(target.height)));
+    return SurfacePtr(sdl_image_symbols()->LoadSizedSVG_RW(rw.get(), static_cast<int>(target.width),
+                                                           static_cast<int>(target.height)));
 }
 
 }  // namespace mb

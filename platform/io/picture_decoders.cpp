@@ -3,7 +3,6 @@
 #include "platform/io/picture_decoders.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,9 +43,6 @@ PictureDecoders::~PictureDecoders() {
 }
 
 void PictureDecoders::start() {
-    // SDL_image sets up each format's library on its first use, unguarded: done here, before any
-    // worker can race another to it.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
     for (int i = 0; i < thread_count_; ++i) {
         threads_.emplace_back([this] {
             work();

@@ -3,8 +3,6 @@
 // take_finished() and so one per frame, in the order they were asked for. A job nobody wants
 // any more is skipped as on the workers.
 
-#include <SDL_image.h>
-
 #include <utility>
 
 #include "platform/io/files.hpp"
@@ -19,9 +17,6 @@ PictureDecoders::PictureDecoders(int threads) : thread_count_(threads) {}
 PictureDecoders::~PictureDecoders() = default;
 
 void PictureDecoders::submit(Job job) {
-    // SDL_image sets each format's library up on its first use, as the workers' start does.
-    static const bool formats_ready = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP) != 0;
-    (void)formats_ready;
     queue_.push_back(std::move(job));
 }
 

@@ -2,14 +2,14 @@
 
 #include "platform/io/png_save.hpp"
 
-#include <SDL_image.h>
-
+#include "platform/io/picture_library_symbols.hpp"
 #include "platform/io/sdl_surface.hpp"
 
 namespace mb {
 
 bool save_png(const Image& image, const std::filesystem::path& path) {
-    if (image.empty() ||
+    const SdlImageSymbols* sdl_image = sdl_image_symbols();
+    if (sdl_image == nullptr || image.empty() ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         return false;
     }
@@ -17,7 +17,7 @@ bool save_png(const Image& image, const std::filesystem::path& path) {
     const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
         image.width * 4, SDL_PIXELFORMAT_RGBA32));
-    return surface && IMG_SavePNG(surface.get(), path.c_str()) == 0;
+    return surface && sdl_image->SavePNG(surface.get(), path.c_str()) == 0;
 }
 
 }  // namespace mb

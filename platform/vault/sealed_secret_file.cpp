@@ -2,7 +2,6 @@
 
 #include "platform/vault/sealed_secret_file.hpp"
 
-#include <sodium.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/file_to_read.hpp"
+#include "platform/vault/libsodium_symbols.hpp"
 #include "platform/vault/private_file.hpp"
 
 namespace mb {
@@ -25,54 +25,62 @@ constexpr std::array<const char*, 2> kSystemMachineIdPaths{"/etc/machine-id",
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
-// Wiped when it goes out of scope.
+// Without libsodium no key is made, so no file is sealed or opened.
+
+// Wiped when it goes out of scope (nothing was put in it without libsodium).
 struct KeyHolder {
     Key key{};
-    ~KeyHolder() { sodium_memzero(key.data(), key.size()); }
+    ~KeyHolder() {
+        if (const LibsodiumSymbols* s = libsodium_symbols())
+            s->sodium_memzero(key.data(), key.size());
+    }
 };
 
-void hash_part(crypto_generichash_state& state, std::string_view part) {
+void hash_part(const LibsodiumSymbols& s, crypto_generichash_state& state, std::string_view part) {
     // Each part ends with NUL, so that no two different triples hash the same bytes.
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
-                              part.size());
+    s.crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
+                                part.size());
     const unsigned char end = 0;
-    crypto_generichash_update(&state, &end, 1);
+    s.crypto_generichash_update(&state, &end, 1);
 }
 
-void hash_key(const SealedSecretFile& file, std::string_view binding, Key& out) {
+void hash_key(const LibsodiumSymbols& s, const SealedSecretFile& file, std::string_view binding,
+              Key& out) {
     crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, out.size());
-    hash_part(state, kKeyLabel);
-    hash_part(state, binding);
-    hash_part(state, std::to_string(::getuid()));
-    hash_part(state, file.context);
-    crypto_generichash_final(&state, out.data(), out.size());
-    sodium_memzero(&state, sizeof state);
+    s.crypto_generichash_init(&state, nullptr, 0, out.size());
+    hash_part(s, state, kKeyLabel);
+    hash_part(s, state, binding);
+    hash_part(s, state, std::to_string(::getuid()));
+    hash_part(s, state, file.context);
+    s.crypto_generichash_final(&state, out.data(), out.size());
+    s.sodium_memzero(&state, sizeof state);
 }
 
 bool machine_key(const SealedSecretFile& file, Key& out) {
-    if (sodium_init() < 0) return false;
+    const LibsodiumSymbols* s = libsodium_symbols();
+    if (s == nullptr) return false;
     const std::optional<std::string> machine = read_machine_id(file.machine_id_path);
     if (!machine) return false;
-    hash_key(file, *machine, out);
+    hash_key(*s, file, *machine, out);
     return true;
 }
 
 // The random key file's bytes, made first when make is set and there is none.
 bool random_key(const SealedSecretFile& file, bool make, Key& out) {
-    if (file.key_path.empty() || sodium_init() < 0) return false;
+    const LibsodiumSymbols* s = libsodium_symbols();
+    if (file.key_path.empty() || s == nullptr) return false;
     std::optional<std::vector<unsigned char>> bytes =
         read_private_file(file.key_path, kRandomKeyBytes);
     if (!bytes && make) {
         std::vector<unsigned char> fresh(kRandomKeyBytes);
-        randombytes_buf(fresh.data(), fresh.size());
+        s->randombytes_buf(fresh.data(), fresh.size());
         if (replace_private_file(file.key_path, fresh)) bytes = std::move(fresh);
-        sodium_memzero(fresh.data(), fresh.size());
+        s->sodium_memzero(fresh.data(), fresh.size());
     }
     if (!bytes || bytes->size() != kRandomKeyBytes) return false;
-    hash_key(file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-             out);
-    sodium_memzero(bytes->data(), bytes->size());
+    hash_key(*s, file,
+             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), out);
+    s->sodium_memzero(bytes->data(), bytes->size());
     return true;
 }
 
@@ -118,10 +126,11 @@ bool seal_secret_file(const SealedSecretFile& file, std::string_view secret) {
     std::vector<unsigned char> sealed(kHeaderBytes + crypto_secretbox_MACBYTES + secret.size());
     std::memcpy(sealed.data(), kMagic.data(), kMagic.size());
     unsigned char* nonce = sealed.data() + kMagic.size();
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(sealed.data() + kHeaderBytes,
-                          reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
-                          nonce, holder.key.data());
+    const LibsodiumSymbols& s = *libsodium_symbols();  // the key above needed it
+    s.randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    s.crypto_secretbox_easy(sealed.data() + kHeaderBytes,
+                            reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                            nonce, holder.key.data());
     return replace_private_file(file.path, sealed);
 }
 
@@ -135,9 +144,9 @@ std::optional<std::string> open_sealed_secret_file(const SealedSecretFile& file)
     const std::size_t box_bytes = sealed->size() - kHeaderBytes;
     std::string secret(box_bytes - crypto_secretbox_MACBYTES, '\0');
     const auto open_with = [&](const Key& key) {
-        return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(secret.data()),
-                                          sealed->data() + kHeaderBytes, box_bytes,
-                                          sealed->data() + kMagic.size(), key.data()) == 0;
+        return libsodium_symbols()->crypto_secretbox_open_easy(
+                   reinterpret_cast<unsigned char*>(secret.data()), sealed->data() + kHeaderBytes,
+                   box_bytes, sealed->data() + kMagic.size(), key.data()) == 0;
     };
     // Sealed with the random key while the machine had no id, the file still opens once it
     // has one.

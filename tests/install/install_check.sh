@@ -91,7 +91,8 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libgles2 libzip fonts-dejavu-core libsecret-1-0 libcurl4; do
+for lib in libsdl2 libgles2 libzip fonts-dejavu-core libsecret-1-0 libsodium23 libcurl4 \
+  libsdl2-image-2.0-0 libturbojpeg0 libwebp7; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"

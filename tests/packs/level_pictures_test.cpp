@@ -47,6 +47,26 @@ TEST_F(LevelPictures, LevelsCycleThroughTheSortedPictures) {
     EXPECT_FLOAT_EQ(g.background_material->albedo.w, 0.0f);
 }
 
+// The start's first frame is drawn without its level's picture being read: the decode would
+// only take cores from that frame. The frame after it asks the workers for it.
+TEST_F(LevelPictures, TheStartAsksForItsPictureOnceTheFirstFrameIsUp) {
+    HarnessOptions o = options();
+    o.start = false;
+    GameHarness h(o);
+    Main& g = h.game();
+    h.start();
+    EXPECT_EQ(g.current_level_image_path, "res://image_packs/default/pic01.png");
+    EXPECT_FALSE(g.level_picture_ticket);
+    EXPECT_EQ(g.picture_cache.decodes_under_way(), 0u);
+    EXPECT_EQ(g.picture_cache.stats().decodes, 0u);
+    h.step_frame();
+    EXPECT_TRUE(g.level_picture_ticket);
+    EXPECT_FALSE(g.level_picture_after_first_frame);
+    h.finish_pictures();
+    ASSERT_TRUE(g.background_material->texture);
+    EXPECT_EQ(g.picture_cache.stats().decodes, 1u);
+}
+
 TEST_F(LevelPictures, CompletionDiscoversAndSaveImageKeepsItInTheGallery) {
     GameHarness h(options());
     Main& g = h.game();

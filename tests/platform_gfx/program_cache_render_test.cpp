@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSize = 64;
-// Background, lit and unshaded meshes with and without a texture, 2D shapes, 2D flat fills,
-// 2D images.
-constexpr int kPrograms = 8;
+// What the frame below draws with: the background, the lit mesh, 2D shapes, 2D flat fills and
+// 2D images. The other mesh programs are made (and kept) only once something draws with them.
+constexpr int kPrograms = 5;
 
 // Mesa offers program binaries only with its shader cache on; the test run turns it off.
 class ProgramCacheRender : public testing::Test {

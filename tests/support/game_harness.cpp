@@ -300,7 +300,8 @@ void GameHarness::finish_pictures() {
     Main& g = game();
     const auto on_its_way = [&g] {
         return g.picture_cache.decodes_under_way() > 0 || g.level_picture_ticket ||
-               g.image_preview_ticket || !g.gallery_pending_thumbnails.empty();
+               g.level_picture_after_first_frame || g.image_preview_ticket ||
+               !g.gallery_pending_thumbnails.empty();
     };
     for (int i = 0; i < 5000 && on_its_way(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
