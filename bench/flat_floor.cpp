@@ -17,6 +17,7 @@
 
 #include "bench/flat_mesh_file.hpp"
 #include "bench/frame_timing.hpp"
+#include "bench/pin_rasterisers.hpp"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     SDL_Window* window =
         SDL_CreateWindow("flat floor", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window || !SDL_GL_CreateContext(window)) return 1;
+    mb::bench::pin_rasterisers();
 
     const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragment);

@@ -31,6 +31,7 @@
 
 #include "bench/flat_mesh_file.hpp"
 #include "bench/frame_timing.hpp"
+#include "bench/pin_rasterisers.hpp"
 #include "platform/gfx/gl_window.hpp"
 #include "platform/gfx/scene_collect.hpp"
 #include "tests/support/game_harness.hpp"
@@ -152,6 +153,7 @@ int report_render_costs(const std::string& self, int frames) {
         mb::DrawList ui;
         h.platform().ui().draw(ui);
         mb::GlWindow gl(size);
+        mb::bench::pin_rasterisers();
         mb::RendererOptions floor;
         floor.flat_floor = true;
         mb::RendererOptions multisampled;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pin_rasterisers.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace {
@@ -40,6 +41,7 @@ int main() {
     options.render = true;
     options.resource_dir = MARBLETON_SOURCE_DIR;
     marbleton::testing::GameHarness h(options);
+    mb::bench::pin_rasterisers();
     marbleton::Main& g = h.game();
     std::vector<double> times;
     std::vector<double> cpu_times;
