@@ -262,7 +262,8 @@ std::vector<Command> serve_commands() {
            {"threads", "N",
             "threads running the requests' handlers, which may wait for the database (default "
             "64)"},
-           {"io-threads", "N", "threads reading and writing connections (default: one per core)"},
+           {"io-threads", "N",
+            "threads reading and writing connections (default: one per core it may use)"},
            {"db-connections", "N",
             "database connections per process (default: --threads for SQLite, 16 for PostgreSQL)"},
            {"read-timeout-seconds", "N",

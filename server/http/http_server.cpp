@@ -1,5 +1,6 @@
 #include "server/http/http_server.hpp"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -27,6 +28,16 @@
 namespace quillory {
 
 namespace {
+
+// The cores this process may run on (a taskset, a container's cpuset), not the machine's: more
+// I/O threads than cores only take turns with the workers.
+std::size_t usable_cores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+    }
+    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
+}
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -225,9 +236,7 @@ int serve_http(const ListenOptions& options, Api& api, const Dispatcher& dispatc
         return 1;
     }
     raise_descriptor_limit();
-    const std::size_t io_threads =
-        options.io_threads > 0 ? options.io_threads
-                               : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t io_threads = options.io_threads > 0 ? options.io_threads : usable_cores();
     // Declared before the I/O context: connections still in it when it ends use them.
     ConnectionTable table(options.caps);
     LiveConnections live;
